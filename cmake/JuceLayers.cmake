@@ -1,0 +1,56 @@
+# Debian's JUCE uses the system zlib, FLAC, PNG and JPEG libraries instead of
+# its bundled copies, so they are linked here.
+#
+# JUCE's module targets compile every module into each executable that links
+# them. Here every module is compiled exactly once, into one of two static
+# layers: the audio layer (no display needed) and the GUI layer built on it.
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELMORA_FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(VELMORA_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(VELMORA_ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(VELMORA_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(VELMORA_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+
+set(VELMORA_JUCE_AUDIO_MODULES juce_core juce_audio_basics juce_audio_formats juce_dsp)
+set(VELMORA_JUCE_GUI_MODULES
+    juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_devices juce_audio_processors juce_audio_utils juce_opengl)
+
+function(velmora_add_juce_layer target)
+    cmake_parse_arguments(LAYER "" "" "MODULES" ${ARGN})
+    add_library(${target} STATIC)
+    foreach(module IN LISTS LAYER_MODULES)
+        file(GLOB module_sources "${JUCE_MODULES_DIR}/${module}/${module}*.cpp")
+        target_sources(${target} PRIVATE ${module_sources})
+        target_compile_definitions(${target} PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+    endforeach()
+    target_compile_features(${target} PUBLIC cxx_std_17)
+    # JUCE's own code is not held to the project's warning set.
+    target_include_directories(${target} SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+velmora_add_juce_layer(velmora_juce_audio MODULES ${VELMORA_JUCE_AUDIO_MODULES})
+target_compile_definitions(velmora_juce_audio PUBLIC
+    LINUX=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_LV2=0
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+target_link_libraries(velmora_juce_audio PUBLIC PkgConfig::VELMORA_FLAC z dl pthread rt)
+
+velmora_add_juce_layer(velmora_juce_gui MODULES ${VELMORA_JUCE_GUI_MODULES})
+target_link_libraries(velmora_juce_gui PUBLIC velmora_juce_audio
+    PkgConfig::VELMORA_FREETYPE PkgConfig::VELMORA_ALSA PkgConfig::VELMORA_PNG PkgConfig::VELMORA_JPEG GL)

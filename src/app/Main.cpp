@@ -1,0 +1,3 @@
+#include "Velmora_1_2Application.h"
+
+START_JUCE_APPLICATION (Velmora_1_2Application)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/ProcessorTypeI.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// The root of ownership: creates the processor, the data files and the
+// screens, wires them together, and tears them down in a fixed order.
+// Derives from AudioAppComponent for its structure only; its own audio path
+// is never opened.
+class MainComponent : public juce::AudioAppComponent,
+                      private juce::Timer
+{
+public:
+    static constexpr int width = 1040;
+    static constexpr int height = 540;
+
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+    void releaseResources() override;
+
+private:
+    void timerCallback() override;
+
+    std::shared_ptr<ProcessorTypeI> processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

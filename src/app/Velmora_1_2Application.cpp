@@ -1,0 +1,26 @@
+#include "Velmora_1_2Application.h"
+
+#include "engine/Version.h"
+
+const juce::String Velmora_1_2Application::getApplicationName() { return applicationName; }
+
+const juce::String Velmora_1_2Application::getApplicationVersion() { return applicationVersion; }
+
+bool Velmora_1_2Application::moreThanOneInstanceAllowed() { return true; }
+
+void Velmora_1_2Application::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void Velmora_1_2Application::shutdown()
+{
+    mainWindow.reset();
+}
+
+void Velmora_1_2Application::anotherInstanceStarted (const juce::String&) {}
+
+void Velmora_1_2Application::systemRequestedQuit()
+{
+    quit();
+}

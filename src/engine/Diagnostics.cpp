@@ -1,0 +1,23 @@
+#include "Diagnostics.h"
+
+#include <iostream>
+
+namespace
+{
+DiagnosticSink& currentSink()
+{
+    static DiagnosticSink sink = [] (const std::string& line) { std::cout << line << std::endl; };
+    return sink;
+}
+}
+
+void setDiagnosticSink (DiagnosticSink sink)
+{
+    currentSink() = std::move (sink);
+}
+
+void writeDiagnosticLine (const std::string& line)
+{
+    if (auto& sink = currentSink())
+        sink (line);
+}

@@ -1,0 +1,113 @@
+#include "IProcessor.h"
+
+#include "RobustPeak.h"
+
+#include <limits>
+
+IProcessor::IProcessor()
+    : sourceBuffer (std::make_shared<Buffer>()),
+      processedBuffer (std::make_shared<Buffer>())
+{
+    formatManager.registerBasicFormats();
+}
+
+void IProcessor::processRealtime (const float**, int, float**, int, int) {}
+
+void IProcessor::prepareRealtime (double) {}
+
+bool IProcessor::claimStatus (ProcessorStatus next, int& previous)
+{
+    previous = status.load();
+    while (previous != Loading && previous != Processing)
+        if (status.compare_exchange_weak (previous, next))
+            return true;
+    return false;
+}
+
+void IProcessor::announceStatus (int newStatus)
+{
+    status = newStatus;
+    statusChanged = true;
+    if (listener != nullptr)
+        listener->processorStateChanged();
+}
+
+void IProcessor::loadFile()
+{
+    int previous = Idle;
+    if (! claimStatus (Loading, previous))
+    {
+        loadFailureReason = previous == Processing ? "A track cannot be loaded while one is being processed."
+                                                   : "Another track is still loading.";
+        return;
+    }
+
+    announceStatus (Loading);
+
+    if (sourceFile != nullptr && decode (*sourceFile))
+    {
+        loadFailureReason = {};
+        announceStatus (Loaded);
+        return;
+    }
+
+    announceStatus (previous == Idle ? Idle : Loaded);
+}
+
+bool IProcessor::decode (const juce::File& file)
+{
+    const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        loadFailureReason = "\"" + file.getFileName() + "\" is not an audio file that can be decoded.";
+        return false;
+    }
+
+    if (reader->numChannels == 0 || reader->lengthInSamples > std::numeric_limits<int>::max()
+        || reader->sampleRate <= 0.0)
+    {
+        loadFailureReason = "\"" + file.getFileName() + "\" has no usable audio.";
+        return false;
+    }
+
+    const auto channels = (int) reader->numChannels;
+    const auto length = (int) reader->lengthInSamples;
+    auto buffer = std::make_shared<Buffer> (channels, length);
+
+    if (! reader->read (buffer.get(), 0, length, 0, true, true))
+    {
+        loadFailureReason = "\"" + file.getFileName() + "\" could not be read to its end.";
+        return false;
+    }
+
+    const auto names = FileNameFields::fromPath (file.getFullPathName());
+    fileName = names.fileName;
+    filePath = names.filePath;
+    fileFolder = names.fileFolder;
+    fileExtension = names.fileExtension;
+    fileBaseName = names.fileBaseName;
+
+    sourceChannels = channels;
+    sourceLength = length;
+    sourceSampleRate = reader->sampleRate;
+    robustPeak = findRobustPeak (*buffer, robustPeakFraction);
+    normalisationGain = normalisationTarget / robustPeak;
+    setSourceBuffer (std::move (buffer));
+    return true;
+}
+
+bool IProcessor::statusChangedSinceLastTick()
+{
+    const auto current = status.load();
+    const auto changed = statusChanged.exchange (false) || current != lastSeenStatus;
+    lastSeenStatus = current;
+    return changed;
+}
+
+bool IProcessor::progressChangedSinceLastTick()
+{
+    const auto current = progressCounter.load();
+    const auto changed = current != lastSeenProgress;
+    lastSeenProgress = current;
+    return changed;
+}

@@ -1,0 +1,36 @@
+#include "OfflineJobPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+int firLengthForQuality (float quality)
+{
+    switch ((int) std::roundf (quality * 4.0f))
+    {
+        case 1: return 128;
+        case 2: return 256;
+        case 3: return 512;
+        case 4: return 1024;
+        default: return 64;
+    }
+}
+
+OfflineJobPlan planOfflineJob (const ParameterSet& parameters, int sourceSamples, double sourceRate,
+                               double targetRate, bool useSelection, double selectionStart, double selectionEnd)
+{
+    OfflineJobPlan plan;
+    plan.firLength = firLengthForQuality (parameters[MasteringParameter::quality]);
+    plan.procRate = targetRate > 0.0 ? targetRate : sourceRate;
+    plan.outLength = (int) std::ceil (plan.procRate / sourceRate * sourceSamples);
+    plan.end = plan.outLength;
+
+    if (useSelection)
+    {
+        const auto from = std::clamp (selectionStart, 0.0, 1.0);
+        const auto to = std::clamp (selectionEnd, from, 1.0);
+        plan.srcStart = (int) (from * sourceSamples);
+        plan.start = (int) (plan.outLength * from);
+        plan.end = (int) (plan.outLength * to);
+    }
+    return plan;
+}

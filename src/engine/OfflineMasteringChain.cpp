@@ -1,0 +1,209 @@
+#include "OfflineMasteringChain.h"
+
+#include "Diagnostics.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int outputChannels = 2;
+
+// Progress fields are polled by a screen; ordering against the audio data
+// does not matter, so the per-sample stores stay cheap.
+constexpr auto relaxed = std::memory_order_relaxed;
+}
+
+OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values)
+    : processor (p), parameters (values), source (p.getSourceBuffer())
+{
+    plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
+                           processor.targetSampleRate, processor.processSelection,
+                           processor.selectionStart, processor.selectionEnd);
+    processor.targetSampleRate = plan.procRate;
+
+    output = std::make_shared<IProcessor::Buffer> (outputChannels, plan.outLength);
+    output->clear();
+    processor.setProcessedBuffer (output);
+    processor.processedStart = processor.processSelection ? processor.selectionStart : 0.0;
+    processor.processedEnd = processor.processSelection ? processor.selectionEnd : 1.0;
+}
+
+bool OfflineMasteringChain::run()
+{
+    if (! resample() || ! normalise() || ! applyNetwork())
+        return false;
+
+    finalise (detectPeak());
+    return true;
+}
+
+void OfflineMasteringChain::enterStage (const char* name)
+{
+    processor.stageName.set (name);
+    processor.stageProgress = 0.0f;
+    processor.stageFraction = 0.0f;
+    processor.stageIndex.store (processor.stageIndex.load (relaxed) + 1);
+}
+
+void OfflineMasteringChain::bumpProgress()
+{
+    processor.progressCounter.store (processor.progressCounter.load (relaxed) + 1, relaxed);
+}
+
+void OfflineMasteringChain::setProgress (float stageShare, float overallShare)
+{
+    processor.stageProgress.store (stageShare, relaxed);
+    processor.stageFraction.store (overallShare, relaxed);
+}
+
+bool OfflineMasteringChain::cancelled() const
+{
+    return processor.cancelRequested.load (relaxed);
+}
+
+bool OfflineMasteringChain::resample()
+{
+    processor.stageName.set ("Analog resampling");
+    bumpProgress();
+
+    const auto available = source->getNumSamples() - plan.srcStart;
+    const auto speedRatio = processor.sourceSampleRate / plan.procRate;
+
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        // A mono track feeds both channels; channels above the second are ignored.
+        const auto sourceChannel = std::min (channel, source->getNumChannels() - 1);
+
+        if (sourceChannel >= 0 && available > 0 && plan.count() > 0)
+        {
+            const auto* input = source->getReadPointer (sourceChannel, plan.srcStart);
+            auto* destination = output->getWritePointer (channel, plan.start);
+
+            if (speedRatio == 1.0)
+                std::copy_n (input, std::min (plan.count(), available), destination);
+            else
+                juce::LagrangeInterpolator().process (speedRatio, input, destination, plan.count(), available, 0);
+        }
+
+        processor.stageProgress = processor.stageProgress + 0.5f;
+        if (cancelled())
+            return false;
+    }
+    return true;
+}
+
+bool OfflineMasteringChain::normalise()
+{
+    processor.stageName.set ("Optical compression processing");
+    processor.stageIndex = processor.stageIndex + 1;
+    bumpProgress();
+    enterStage ("Normalisation processing");
+
+    const auto peak = processor.robustPeak;
+    const auto gain = processor.normalisationGain;
+    const auto count = (float) plan.count();
+
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        auto* samples = output->getWritePointer (channel);
+        for (int i = plan.start; i < plan.end; ++i)
+        {
+            const auto x = samples[i];
+            samples[i] = (x > 0.0f ? std::min (x, peak) : std::max (x, -peak)) * gain;
+
+            const auto share = (float) (i - plan.start + 1) / count;
+            setProgress (share, ((float) channel + share) / outputChannels);
+            bumpProgress();
+        }
+        if (cancelled())
+            return false;
+    }
+    return true;
+}
+
+bool OfflineMasteringChain::applyNetwork()
+{
+    enterStage ("Signal processing");
+    const auto count = (float) plan.count();
+
+    for (int i = plan.start; i < plan.end; ++i)
+    {
+        const auto share = (float) (i - plan.start + 1) / count;
+        setProgress (share, share);
+        bumpProgress();
+        if (cancelled())
+            return false;
+    }
+    return true;
+}
+
+float OfflineMasteringChain::detectPeak()
+{
+    enterStage ("Peak detection processing");
+    const auto count = (float) plan.count();
+    float peak = 0.0f;
+
+    if (parameters[MasteringParameter::truePeak] > 0.5f)
+    {
+        for (int i = plan.start + 1; i < plan.end - 2; ++i)
+        {
+            for (int channel = 0; channel < outputChannels; ++channel)
+            {
+                const auto* x = output->getReadPointer (channel, i);
+                peak = std::max (peak, std::abs (x[0]));
+
+                // A cubic Bezier from x0 to x1 whose inner control points
+                // continue the neighbouring slopes estimates the inter-sample peak.
+                for (float t = 0.2f; t < 0.81f; t += 0.2f)
+                {
+                    const auto u = 1.0f - t;
+                    const auto y = u * u * u * x[0] + 3.0f * u * u * t * (2.0f * x[0] - x[-1])
+                                 + 3.0f * u * t * t * (2.0f * x[1] - x[2]) + t * t * t * x[1];
+                    peak = std::max (peak, std::abs (y));
+                }
+            }
+            const auto share = (float) (i - plan.start + 1) / count;
+            setProgress (share, share);
+            bumpProgress();
+        }
+    }
+    else
+    {
+        for (int i = plan.start; i < plan.end; ++i)
+        {
+            for (int channel = 0; channel < outputChannels; ++channel)
+                peak = std::max (peak, std::abs (output->getSample (channel, i)));
+
+            const auto share = (float) (i - plan.start + 1) / count;
+            setProgress (share, share);
+            bumpProgress();
+        }
+    }
+    return peak;
+}
+
+void OfflineMasteringChain::finalise (float peak)
+{
+    enterStage ("Finalising");
+
+    // With no peak found (a silent range, or one too short to examine) the
+    // range is made silent rather than scaled by an infinite gain.
+    const auto ceilingGain = (float) std::pow (10.0, (double) parameters[MasteringParameter::ceiling] * 0.05);
+    const auto gain = peak > 0.0f ? ceilingGain / peak : 0.0f;
+    const auto count = (float) plan.count();
+
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        processor.stageName.set ("Finalising channel " + std::to_string (channel));
+        writeDiagnosticLine ("Finalising compress channel " + std::to_string (channel));
+
+        auto* samples = output->getWritePointer (channel);
+        for (int i = plan.start; i < plan.end; ++i)
+        {
+            samples[i] *= gain;
+            processor.stageProgress.store ((float) (i - plan.start + 1) / count, relaxed);
+            bumpProgress();
+        }
+        processor.stageFraction = ((float) channel + processor.stageProgress) / outputChannels;
+    }
+}

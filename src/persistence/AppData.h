@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class ProcessorTypeI;
+
+// The per-user data folder and its files. Written on the message thread only.
+extern juce::String dataFolderPath;
+extern juce::String presetsFilePath;
+extern juce::String settingsFilePath;
+
+// "gpu" (the default) or "software"; any other text means GPU rendering.
+extern juce::String fftRenderEngine;
+extern bool settingsChanged;
+
+// Creates the data folder if needed, then reads the settings and the presets.
+bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor);
+
+bool readSettings();
+
+// Writes the settings file when the setting was changed in this run. True
+// when the file now holds the setting.
+bool writeSettings();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/MasteringParameters.h"
+
+#include <juce_core/juce_core.h>
+
+// A named set of the twelve mastering parameters, in their index order.
+struct Preset
+{
+    juce::String name;
+    juce::String version;
+    bool isProtected = false;
+    float lowCut = 0.0f;
+    float lowGain = 0.0f;
+    float bodyGain = 0.0f;
+    float clarity = 0.0f;
+    float brightness = 0.0f;
+    float loudness = 0.0f;
+    float compression = 0.0f;
+    float quality = 0.0f;
+    float lowCutStereo = 0.0f;
+    float loudnessRelease = 0.0f;
+    float ceiling = -0.33f;
+    bool truePeak = false;
+
+    ParameterSet toParameters() const;
+    static Preset fromParameters (const juce::String& name, const juce::String& version, const ParameterSet& values);
+};
+
+// The numeric fields with their stored tags, in parameter order; truePeak,
+// the one switch, follows them.
+struct PresetValueField
+{
+    const char* tag;
+    float Preset::*field;
+};
+
+inline constexpr PresetValueField presetValueFields[] = {
+    { "lowCut", &Preset::lowCut },
+    { "lowGain", &Preset::lowGain },
+    { "bodyGain", &Preset::bodyGain },
+    { "clarity", &Preset::clarity },
+    { "brightness", &Preset::brightness },
+    { "loudness", &Preset::loudness },
+    { "compression", &Preset::compression },
+    { "quality", &Preset::quality },
+    { "lowCutStereo", &Preset::lowCutStereo },
+    { "loudnessRelease", &Preset::loudnessRelease },
+    { "ceiling", &Preset::ceiling },
+};

@@ -1,0 +1,56 @@
+#include "PresetStore.h"
+
+#include "AppData.h"
+#include "FileReplacement.h"
+#include "PresetText.h"
+#include "engine/Diagnostics.h"
+#include "engine/MasteringParameters.h"
+#include "engine/ProcessorTypeI.h"
+
+void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
+{
+    const juce::File file (presetsFilePath);
+    juce::String text;
+
+    // Without a file the factory set is used as written, even when the file
+    // cannot be created, so a read-only folder still gives the built-in presets.
+    if (file.exists())
+    {
+        text = file.loadFileAsString();
+    }
+    else
+    {
+        text = factoryPresetText();
+        replaceFileContents (file, text);
+    }
+
+    processor->presets = parsePresetList (text);
+    processor->presetCount = (int) processor->presets.size();
+}
+
+bool writePresets (std::shared_ptr<ProcessorTypeI> processor)
+{
+    return replaceFileContents (juce::File (presetsFilePath), presetListText (processor->presets));
+}
+
+int addPreset (std::shared_ptr<ProcessorTypeI> processor, const juce::String& name)
+{
+    writeDiagnosticLine ("Saving preset name : " + name.toStdString());
+
+    processor->presets.push_back (Preset::fromParameters (name, "2.1.1", readMasteringParameters()));
+    const auto index = processor->presetCount++;
+    writePresets (processor);
+    return index;
+}
+
+bool erasePreset (std::shared_ptr<ProcessorTypeI> processor, int index)
+{
+    auto& presets = processor->presets;
+    if (index < 0 || index >= (int) presets.size() || presets[(size_t) index].isProtected)
+        return false;
+
+    presets.erase (presets.begin() + index);
+    processor->presetCount = (int) presets.size();
+    writePresets (processor);
+    return true;
+}

@@ -1,0 +1,153 @@
+#include "engine/ProcessorTypeI.h"
+#include "engine/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// A processor holding a stereo ramp, ready for a job at its own rate.
+std::shared_ptr<ProcessorTypeI> loadedProcessor (int samples)
+{
+    auto processor = std::make_shared<ProcessorTypeI>();
+    auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, samples);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < samples; ++i)
+            buffer->setSample (channel, i, 0.5f * std::sin (0.01f * (float) i * (float) (channel + 1)));
+    processor->setSourceBuffer (buffer);
+    processor->sourceSampleRate = 44100.0;
+    processor->targetSampleRate = 0.0;
+    processor->robustPeak = 0.5f;
+    processor->normalisationGain = 0.92f / 0.5f;
+    processor->status = Loaded;
+    return processor;
+}
+
+void waitForStatus (const IProcessor& processor, int wanted)
+{
+    while (processor.status.load() != wanted)
+        std::this_thread::yield();
+}
+
+class SilentDiagnostics : public ::testing::Test
+{
+protected:
+    SilentDiagnostics() { setDiagnosticSink ([this] (const std::string& line) { lines.push_back (line); }); }
+    ~SilentDiagnostics() override { setDiagnosticSink ([] (const std::string& line) { std::cout << line << std::endl; }); }
+    std::vector<std::string> lines;
+};
+
+using ProcessingJob = SilentDiagnostics;
+}
+
+TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
+{
+    auto processor = loadedProcessor (1000);
+    processor->process();
+
+    EXPECT_EQ (processor->status.load(), Processed);
+    EXPECT_EQ (processor->stageCount, 5);
+    EXPECT_EQ (processor->stageIndex.load(), 5);
+    EXPECT_EQ (processor->stageName.get(), "Finalising channel 1");
+    EXPECT_FLOAT_EQ (processor->stageFraction.load(), 1.0f);
+    // Two bumps around resampling, then one per sample in four stages (two
+    // channels each in normalisation and finalising).
+    EXPECT_EQ (processor->progressCounter.load(), 2 + 1000 * 2 + 1000 + 1000 + 1000 * 2);
+    EXPECT_EQ (processor->targetSampleRate, 44100.0);
+    EXPECT_EQ (lines, (std::vector<std::string> { "Finalising compress channel 0", "Finalising compress channel 1" }));
+
+    EXPECT_TRUE (processor->statusChangedSinceLastTick());
+    EXPECT_FALSE (processor->statusChangedSinceLastTick());
+    EXPECT_TRUE (processor->progressChangedSinceLastTick());
+    EXPECT_FALSE (processor->progressChangedSinceLastTick());
+}
+
+TEST_F (ProcessingJob, CancelDuringResamplingStopsAfterTheFirstChannel)
+{
+    auto processor = loadedProcessor (1000);
+
+    // The job waits for the realtime gate after it has cleared old cancel
+    // requests, so holding the gate places the cancel inside the job.
+    processor->busy.enter();
+    std::thread job ([processor] { processor->process(); });
+    waitForStatus (*processor, Processing);
+    processor->cancel();
+    processor->busy.leave();
+    job.join();
+
+    EXPECT_EQ (processor->status.load(), Stopped);
+    EXPECT_EQ (processor->stageIndex.load(), 0);
+    EXPECT_FLOAT_EQ (processor->stageProgress.load(), 0.5f);
+
+    const auto output = processor->getProcessedBuffer();
+    ASSERT_EQ (output->getNumChannels(), 2);
+    EXPECT_EQ (output->getNumSamples(), 1000);
+    EXPECT_GT (output->getMagnitude (0, 0, 1000), 0.0f);
+    EXPECT_EQ (output->getMagnitude (1, 0, 1000), 0.0f);
+}
+
+TEST_F (ProcessingJob, CancelBeforeAJobDoesNotReachIt)
+{
+    auto processor = loadedProcessor (100);
+    processor->cancel();
+    processor->process();
+    EXPECT_EQ (processor->status.load(), Processed);
+}
+
+namespace
+{
+struct CancelCase
+{
+    int stageIndex;
+    int expectedStatus;
+};
+
+class CancelInStage : public SilentDiagnostics, public ::testing::WithParamInterface<CancelCase> {};
+}
+
+// Cancelling from another thread once the job is inside a stage: the
+// checked stages stop at their next check, the last two run to the end.
+TEST_P (CancelInStage, StopsOnlyWhereTheJobChecks)
+{
+    const auto& stage = GetParam();
+    auto processor = loadedProcessor (4'000'000);
+
+    std::thread job ([processor] { processor->process(); });
+    while (processor->stageIndex.load() < stage.stageIndex && processor->status.load() != Processed)
+        std::this_thread::yield();
+    const auto cancelledIn = processor->stageIndex.load();
+    processor->cancel();
+    job.join();
+
+    ASSERT_EQ (cancelledIn, stage.stageIndex) << "the job ended before the cancel";
+    EXPECT_EQ (processor->status.load(), stage.expectedStatus);
+
+    if (stage.expectedStatus == Stopped)
+    {
+        EXPECT_EQ (processor->stageIndex.load(), cancelledIn);
+    }
+    // Normalisation checks only between channels, so it stops with a channel complete.
+    if (stage.stageIndex == 2)
+    {
+        EXPECT_FLOAT_EQ (processor->stageProgress.load(), 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Stages, CancelInStage,
+                          ::testing::Values (CancelCase { 2, Stopped }, CancelCase { 3, Stopped },
+                                             CancelCase { 4, Processed }, CancelCase { 5, Processed }),
+                          [] (const auto& testCase) { return "stage" + std::to_string (testCase.param.stageIndex); });
+
+TEST_F (ProcessingJob, RefusedWhileAnotherRunsOrLoads)
+{
+    for (const auto busyStatus : { Processing, Loading })
+    {
+        auto processor = loadedProcessor (100);
+        const auto before = processor->getProcessedBuffer();
+        processor->status = busyStatus;
+        processor->process();
+        EXPECT_EQ (processor->status.load(), busyStatus);
+        EXPECT_EQ (processor->getProcessedBuffer(), before);
+    }
+}

@@ -1,0 +1,76 @@
+#include "AudioFixtures.h"
+
+namespace AudioFixtures
+{
+juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, float level)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (channel, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * (channel + 1) * i / sampleRate));
+    return buffer;
+}
+
+namespace
+{
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        return std::make_unique<juce::WavAudioFormat>();
+    if (extension == ".aif" || extension == ".aiff")
+        return std::make_unique<juce::AiffAudioFormat>();
+    if (extension == ".flac")
+        return std::make_unique<juce::FlacAudioFormat>();
+    return nullptr;
+}
+
+bool writeWithFormat (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+}
+
+bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    if (auto format = formatFor (file))
+        return writeWithFormat (*format, file, buffer, sampleRate);
+
+    if (file.hasFileExtension ("mp3"))
+    {
+        const auto wav = file.withFileExtension ("source.wav");
+        juce::WavAudioFormat wavFormat;
+        if (! writeWithFormat (wavFormat, wav, buffer, sampleRate))
+            return false;
+
+        juce::ChildProcess lame;
+        const auto started = lame.start (juce::StringArray { "lame", "--quiet", "-b", "192",
+                                                             wav.getFullPathName(), file.getFullPathName() });
+        const auto finished = started && lame.waitForProcessToFinish (30000) && lame.getExitCode() == 0;
+        wav.deleteFile();
+        return finished && file.existsAsFile();
+    }
+    return false;
+}
+
+ScratchFolder::ScratchFolder()
+    : folder (juce::File::createTempFile ("velmora-fixtures"))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Small generated audio files, made at test time.
+namespace AudioFixtures
+{
+// A sine per channel at 440 Hz × (channel + 1) and the given level.
+juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, float level = 0.5f);
+
+// Writes `buffer` as 16-bit integer PCM in the format the extension names:
+// .wav, .aif/.aiff, .flac, or .mp3 (through the lame encoder). True on success.
+bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+// A folder that removes itself, for fixture files.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    ScratchFolder (const ScratchFolder&) = delete;
+    ScratchFolder& operator= (const ScratchFolder&) = delete;
+
+private:
+    juce::File folder;
+};
+}
