@@ -6,9 +6,14 @@ namespace
 {
 DiagnosticSink& currentSink()
 {
-    static DiagnosticSink sink = [] (const std::string& line) { std::cout << line << std::endl; };
+    static DiagnosticSink sink = standardOutputSink();
     return sink;
 }
+}
+
+DiagnosticSink standardOutputSink()
+{
+    return [] (const std::string& line) { std::cout << line << std::endl; };
 }
 
 void setDiagnosticSink (DiagnosticSink sink)

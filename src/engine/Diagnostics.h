@@ -8,5 +8,6 @@
 // them. Set the sink once, before any worker runs.
 using DiagnosticSink = std::function<void (const std::string& line)>;
 
+DiagnosticSink standardOutputSink();
 void setDiagnosticSink (DiagnosticSink sink);
 void writeDiagnosticLine (const std::string& line);

@@ -14,6 +14,11 @@ bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& byt
         if (stream.getStatus().failed())
             return false;
     }
+    // The stream does not report a short write (a full disk) from its
+    // buffer, so the size on disk is the proof.
+    if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
+        return false;
+
     return temporary.overwriteTargetFileWithTemporary();
 }
 

@@ -1,5 +1,5 @@
 #include "engine/ProcessorTypeI.h"
-#include "engine/Diagnostics.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,11 @@ void waitForStatus (const IProcessor& processor, int wanted)
         std::this_thread::yield();
 }
 
-class SilentDiagnostics : public ::testing::Test
+class ProcessingJob : public ::testing::Test
 {
 protected:
-    SilentDiagnostics() { setDiagnosticSink ([this] (const std::string& line) { lines.push_back (line); }); }
-    ~SilentDiagnostics() override { setDiagnosticSink ([] (const std::string& line) { std::cout << line << std::endl; }); }
-    std::vector<std::string> lines;
+    CapturedDiagnostics diagnostics;
 };
-
-using ProcessingJob = SilentDiagnostics;
 }
 
 TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
@@ -55,7 +51,7 @@ TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
     // channels each in normalisation and finalising).
     EXPECT_EQ (processor->progressCounter.load(), 2 + 1000 * 2 + 1000 + 1000 + 1000 * 2);
     EXPECT_EQ (processor->targetSampleRate, 44100.0);
-    EXPECT_EQ (lines, (std::vector<std::string> { "Finalising compress channel 0", "Finalising compress channel 1" }));
+    EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Finalising compress channel 0", "Finalising compress channel 1" }));
 
     EXPECT_TRUE (processor->statusChangedSinceLastTick());
     EXPECT_FALSE (processor->statusChangedSinceLastTick());
@@ -103,7 +99,7 @@ struct CancelCase
     int expectedStatus;
 };
 
-class CancelInStage : public SilentDiagnostics, public ::testing::WithParamInterface<CancelCase> {};
+class CancelInStage : public ProcessingJob, public ::testing::WithParamInterface<CancelCase> {};
 }
 
 // Cancelling from another thread once the job is inside a stage: the

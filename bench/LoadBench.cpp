@@ -1,0 +1,59 @@
+// Loading a 4-minute stereo FLAC: decoding alone, and the processor's whole
+// load (decoding plus the robust-peak histogram).
+#include "engine/ProcessorTypeI.h"
+#include "engine/RobustPeak.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+const juce::File& fourMinuteFlac()
+{
+    static const juce::File file = []
+    {
+        constexpr double rate = 44100.0;
+        constexpr int samples = (int) (rate * 240);
+        juce::AudioBuffer<float> buffer (2, samples);
+        juce::Random random (1);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (channel, i, 0.4f * std::sin (0.03f * (float) i * (float) (channel + 1)) + 0.1f * (random.nextFloat() - 0.5f));
+
+        auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-4min.flac");
+        target.deleteFile();
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (target.createOutputStream().release(), rate, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        return target;
+    }();
+    return file;
+}
+
+void decodeOnly (benchmark::State& state)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto& file = fourMinuteFlac();
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
+void loadFile (benchmark::State& state)
+{
+    ProcessorTypeI processor;
+    processor.sourceFile = std::make_shared<juce::File> (fourMinuteFlac());
+    for (auto _ : state)
+    {
+        processor.loadFile();
+        benchmark::DoNotOptimize (processor.robustPeak);
+    }
+}
+}
+
+BENCHMARK (decodeOnly)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadFile)->Unit (benchmark::kMillisecond);

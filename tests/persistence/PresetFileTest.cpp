@@ -1,0 +1,226 @@
+#include "engine/MasteringParameters.h"
+#include "engine/ProcessorTypeI.h"
+#include "persistence/AppData.h"
+#include "persistence/PresetStore.h"
+#include "persistence/PresetText.h"
+#include "support/CapturedDiagnostics.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+class PresetFile : public ::testing::Test
+{
+protected:
+    PresetFile() { initialiseAppData (processor); }
+
+    juce::File presetsFile() const { return juce::File (presetsFilePath); }
+
+    std::shared_ptr<ProcessorTypeI> reloaded() const
+    {
+        auto fresh = std::make_shared<ProcessorTypeI>();
+        loadPresets (fresh);
+        return fresh;
+    }
+
+    CapturedDiagnostics diagnostics;
+    TemporaryHome home;
+    std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
+};
+}
+
+TEST_F (PresetFile, FirstStartWritesTheFactorySetOnOneLine)
+{
+    EXPECT_EQ (dataFolderPath, home.path().getFullPathName() + "/.config/Orvane/Velmora/");
+    ASSERT_TRUE (presetsFile().existsAsFile());
+
+    const auto text = presetsFile().loadFileAsString();
+    EXPECT_EQ (text, factoryPresetText());
+    EXPECT_TRUE (text.startsWith (
+        "<xml><presets><preset><name>Mastering Quick Win</name><version>1.0.0</version><protected>true</protected>"
+        "<data><lowCut>0.5</lowCut><lowGain>0.73</lowGain><bodyGain>0.4</bodyGain><clarity>0.5</clarity>"
+        "<brightness>0.67</brightness><loudness>0.5</loudness><compression>0.1</compression><quality>0.8</quality>"
+        "<lowCutStereo>0.85</lowCutStereo><loudnessRelease>0.5</loudnessRelease><ceiling>-0.3</ceiling>"
+        "<truePeak>0</truePeak></data></preset><preset><name>Vintage 70s</name>"));
+    EXPECT_TRUE (text.endsWith ("<truePeak>0</truePeak></data></preset></presets></xml>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    ASSERT_EQ (processor->presetCount, 7);
+    ASSERT_EQ (processor->presets.size(), 7u);
+    const char* names[] = { "Mastering Quick Win", "Vintage 70s", "Vintage 80s", "Indie", "EDM",
+                            "Balanced Live / DJ Set", "Orvane Favourite" };
+    for (size_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (processor->presets[i].name, names[i]);
+        EXPECT_TRUE (processor->presets[i].isProtected);
+    }
+    const auto& favourite = processor->presets[6];
+    EXPECT_EQ (favourite.version, "2.0.0");
+    EXPECT_FLOAT_EQ (favourite.compression, 0.835f);
+    EXPECT_FLOAT_EQ (favourite.ceiling, -0.3f);
+    EXPECT_FALSE (favourite.truePeak);
+}
+
+TEST_F (PresetFile, AddedPresetRewritesOnePresetPerLineAndRoundTrips)
+{
+    const juce::String awkward = juce::CharPointer_UTF8 ("Mix <final> & \"loud\" 'n' Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa");
+    ParameterSet values { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f, 0.9f, 0.25f, -1.5f, 1.0f };
+    writeMasteringParameters (values);
+
+    EXPECT_EQ (addPreset (processor, awkward), 7);
+    EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Saving preset name : " + awkward.toStdString() }));
+    EXPECT_EQ (processor->presetCount, 8);
+
+    juce::StringArray lines;
+    lines.addLines (presetsFile().loadFileAsString());
+    ASSERT_EQ (lines.size(), 12);
+    EXPECT_EQ (lines[0], "<xml>");
+    EXPECT_EQ (lines[1], "<presets>");
+    EXPECT_EQ (lines[2], presetElement (factoryPresets()[0]));
+    EXPECT_EQ (lines[9],
+               juce::String (juce::CharPointer_UTF8 ("<preset><name>Mix &lt;final&gt; &amp; &quot;loud&quot; &apos;n&apos; Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa</name>"))
+                   + "<version>2.1.1</version><protected>false</protected><data><lowCut>0.1</lowCut><lowGain>0.2</lowGain>"
+                     "<bodyGain>0.3</bodyGain><clarity>0.4</clarity><brightness>0.5</brightness><loudness>0.6</loudness>"
+                     "<compression>0.7</compression><quality>0.75</quality><lowCutStereo>0.9</lowCutStereo>"
+                     "<loudnessRelease>0.25</loudnessRelease><ceiling>-1.5</ceiling><truePeak>1</truePeak></data></preset>");
+    EXPECT_EQ (lines[10], "</presets>");
+    EXPECT_EQ (lines[11], "</xml>");
+    EXPECT_FALSE (presetsFile().loadFileAsString().endsWithChar ('\n'));
+
+    const auto again = reloaded();
+    ASSERT_EQ (again->presetCount, 8);
+    const auto& preset = again->presets[7];
+    EXPECT_EQ (preset.name, awkward);
+    EXPECT_FALSE (preset.isProtected);
+    EXPECT_EQ (preset.toParameters(), values);
+}
+
+TEST (PresetNumbers, GeneralNotationWithSixSignificantDigits)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 0.5f, "0.5" }, { 0.73f, "0.73" }, { -0.3f, "-0.3" }, { 1.0f, "1" }, { 0.001f, "0.001" },
+        { 0.755f, "0.755" }, { 0.0f, "0" }, { -6.0f, "-6" }, { 0.123456789f, "0.123457" }, { 0.00001f, "1e-05" },
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (formatPresetNumber (value), text) << value;
+}
+
+TEST_F (PresetFile, OlderPresetsWithoutCeilingOrTruePeakGetTheirDefaults)
+{
+    ASSERT_TRUE (presetsFile().replaceWithText (
+        "<xml><presets><preset><name>Old</name><version>0.9</version><protected>false</protected>"
+        "<data><lowCut>0.2</lowCut><loudness>0.8</loudness><extra>5</extra></data><colour hue=\"3\">red</colour></preset>"
+        "</presets></xml>"));
+
+    const auto again = reloaded();
+    ASSERT_EQ (again->presetCount, 1);
+    const auto& preset = again->presets[0];
+    EXPECT_EQ (preset.name, "Old");
+    EXPECT_FLOAT_EQ (preset.lowCut, 0.2f);
+    EXPECT_FLOAT_EQ (preset.loudness, 0.8f);
+    EXPECT_FLOAT_EQ (preset.lowGain, 0.0f);
+    EXPECT_FLOAT_EQ (preset.ceiling, -0.33f);
+    EXPECT_FALSE (preset.truePeak);
+}
+
+TEST_F (PresetFile, UnreadableFilesGiveAnEmptyList)
+{
+    for (const auto* text : { "", "not xml at all", "<xml><presets><preset>", "<xml><other/></xml>", "<presets/>" })
+    {
+        ASSERT_TRUE (presetsFile().replaceWithText (text));
+        const auto again = reloaded();
+        EXPECT_EQ (again->presetCount, 0) << text;
+        EXPECT_TRUE (again->presets.empty()) << text;
+    }
+}
+
+TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
+{
+    addPreset (processor, "Mine");
+    addPreset (processor, "Also mine");
+
+    EXPECT_FALSE (erasePreset (processor, 0));
+    EXPECT_FALSE (erasePreset (processor, 99));
+    EXPECT_TRUE (erasePreset (processor, 7));
+
+    EXPECT_EQ (processor->presetCount, 8);
+    EXPECT_EQ (processor->presets[7].name, "Also mine");
+    const auto again = reloaded();
+    ASSERT_EQ (again->presetCount, 8);
+    EXPECT_EQ (again->presets[0].name, "Mastering Quick Win");
+    EXPECT_EQ (again->presets[7].name, "Also mine");
+}
+
+namespace
+{
+// Files may not grow past `bytes` while this lives: writes fail as on a full
+// disk, even for root, who ignores folder permissions.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+}
+
+TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListInMemory)
+{
+    const auto before = presetsFile().loadFileAsString();
+    {
+        FileSizeLimit fullDisk (100);
+        addPreset (processor, "Unsaved");
+        EXPECT_FALSE (writePresets (processor));
+    }
+
+    EXPECT_EQ (presetsFile().loadFileAsString(), before);
+    EXPECT_EQ (processor->presetCount, 8);
+    EXPECT_EQ (processor->presets.back().name, "Unsaved");
+    EXPECT_EQ (presetsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
+        << "no temporary file is left behind";
+
+    EXPECT_TRUE (writePresets (processor));
+    EXPECT_EQ (reloaded()->presets.back().name, "Unsaved");
+}
+
+TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
+{
+    CapturedDiagnostics diagnostics;
+    TemporaryHome home;
+    // A plain file where the data folder should be: nothing can be created there.
+    ASSERT_TRUE (home.path().getChildFile (".config/Orvane").createDirectory());
+    ASSERT_TRUE (home.path().getChildFile (".config/Orvane/Velmora").replaceWithText ("in the way"));
+
+    auto processor = std::make_shared<ProcessorTypeI>();
+    EXPECT_TRUE (initialiseAppData (processor));
+    EXPECT_EQ (processor->presetCount, 7);
+    EXPECT_EQ (fftRenderEngine, "gpu");
+
+    settingsChanged = true;
+    EXPECT_FALSE (writeSettings());
+    settingsChanged = false;
+    EXPECT_EQ (addPreset (processor, "Kept in memory"), 7);
+    EXPECT_EQ (processor->presetCount, 8);
+}

@@ -1,0 +1,84 @@
+#include "engine/ProcessorTypeI.h"
+#include "persistence/AppData.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+struct SettingsCase
+{
+    const char* name;
+    std::optional<const char*> fileText; // none: no settings file
+    const char* expectedEngine;
+};
+
+class ReadSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+juce::File settingsFileIn (const TemporaryHome& home)
+{
+    return home.path().getChildFile (".config/Orvane/Velmora/settings.xml");
+}
+
+std::shared_ptr<ProcessorTypeI> startWith (const TemporaryHome& home, std::optional<const char*> fileText)
+{
+    settingsChanged = false;
+    if (fileText)
+    {
+        settingsFileIn (home).create();
+        settingsFileIn (home).replaceWithText (*fileText, false, false, "\n");
+    }
+    auto processor = std::make_shared<ProcessorTypeI>();
+    initialiseAppData (processor);
+    return processor;
+}
+}
+
+TEST_P (ReadSettings, TakesTheElementTextAndLeavesTheFileAlone)
+{
+    const auto& setting = GetParam();
+    TemporaryHome home;
+    startWith (home, setting.fileText);
+
+    EXPECT_EQ (fftRenderEngine, setting.expectedEngine);
+
+    // Nothing changed in this run: shutdown writes nothing.
+    EXPECT_FALSE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).existsAsFile(), setting.fileText.has_value());
+    if (setting.fileText)
+    {
+        EXPECT_EQ (settingsFileIn (home).loadFileAsString(), *setting.fileText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, ReadSettings,
+                          ::testing::Values (SettingsCase { "none", std::nullopt, "gpu" },
+                                             SettingsCase { "software", "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n</xml>", "software" },
+                                             SettingsCase { "upperCase", "<xml><fftRenderEngine>GPU</fftRenderEngine></xml>", "GPU" },
+                                             SettingsCase { "garbage", "<<<not xml", "gpu" },
+                                             SettingsCase { "noElement", "<xml><other>software</other></xml>", "gpu" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (WriteSettings, ToggledTwiceStillRewritesTheFile)
+{
+    TemporaryHome home;
+    startWith (home, "<xml><fftRenderEngine>GPU</fftRenderEngine></xml>");
+
+    fftRenderEngine = "software";
+    settingsChanged = true;
+    fftRenderEngine = "gpu";
+
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(), "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    settingsChanged = false;
+}
+
+TEST (WriteSettings, FirstStartCreatesNoSettingsFile)
+{
+    TemporaryHome home;
+    startWith (home, std::nullopt);
+    EXPECT_TRUE (settingsFileIn (home).getParentDirectory().isDirectory());
+    EXPECT_FALSE (settingsFileIn (home).exists());
+}
