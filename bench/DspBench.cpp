@@ -1,0 +1,73 @@
+// Cost per sample of the DSP blocks as the chains use them.
+#include "dsp/Compressor.h"
+#include "dsp/FIRFilter.h"
+#include "dsp/Limiter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+std::vector<float> noise()
+{
+    std::vector<float> samples (blockSize);
+    juce::Random random (5);
+    for (auto& sample : samples)
+        sample = random.nextFloat() * 2.0f - 1.0f;
+    return samples;
+}
+
+template <typename Sample>
+void firFilter (benchmark::State& state)
+{
+    DSP::FIRFilter<Sample> filter;
+    filter.design ((int) state.range (0), 44100.0, 1000.0);
+    const auto input = noise();
+    for (auto _ : state)
+        for (const auto x : input)
+            benchmark::DoNotOptimize (filter.processSample (Sample (x)));
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+template <typename Block>
+void dynamics (benchmark::State& state, Block& block)
+{
+    const auto input = noise();
+    for (auto _ : state)
+        for (const auto x : input)
+            benchmark::DoNotOptimize (block.processSample (x));
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void envelope (benchmark::State& state)
+{
+    DSP::Envelope<float> block;
+    block.setup (1.0f, 100.0f, 44100.0);
+    dynamics (state, block);
+}
+
+// A threshold the noise stays above, so the log and pow run every sample.
+void compressor (benchmark::State& state)
+{
+    DSP::Compressor<float> block;
+    block.setup (44100.0, 1.0f, 100.0f, -30.0f, 2.0f, 0.5f);
+    dynamics (state, block);
+}
+
+void limiter (benchmark::State& state)
+{
+    DSP::Limiter<float> block;
+    block.setup (44100.0, 50.0f, -0.3f, 1.0f);
+    block.inputGain = 2.0f;
+    dynamics (state, block);
+}
+}
+
+BENCHMARK_TEMPLATE (firFilter, float)->Arg (512)->Arg (1024);
+BENCHMARK_TEMPLATE (firFilter, juce::dsp::SIMDRegister<float>)->Arg (512)->Arg (1024);
+BENCHMARK (envelope);
+BENCHMARK (compressor);
+BENCHMARK (limiter);

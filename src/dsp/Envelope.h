@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IDSP.h"
+
+#include <cmath>
+
+namespace DSP
+{
+// A one-pole peak follower with separate attack and release.
+template <typename T>
+class Envelope : public IDSP
+{
+public:
+    // A time of 0 ms gives a coefficient of exactly 0: an instant response.
+    void setup (float attackMs, float releaseMs, double rate)
+    {
+        sampleRate = rate;
+        attackCoefficient = coefficientFor (attackMs);
+        releaseCoefficient = coefficientFor (releaseMs);
+    }
+
+    void reset() override { value = 0; }
+
+    T processSample (T x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+        value = (value - magnitude) * (magnitude > value ? attackCoefficient : releaseCoefficient) + magnitude;
+        return value;
+    }
+
+    T value = 0;
+    T attackCoefficient = 0;
+    T releaseCoefficient = 0;
+    double sampleRate = 44100.0;
+
+private:
+    // Falls to 1 % over the given time.
+    T coefficientFor (float timeMs) const
+    {
+        return (T) std::pow (0.01, 1.0 / ((double) timeMs * sampleRate * 0.001));
+    }
+};
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Envelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace DSP
+{
+// A peak limiter: instant attack on the undelayed input, gain applied to the
+// signal delayed by the lookahead, so a peak is caught before it arrives.
+// Works with its defaults (1 ms lookahead, 20 ms release, 44.1 kHz).
+template <typename T>
+class Limiter : public IDSP
+{
+public:
+    Limiter() : ring (45, T (0)) { envelope.setup (0.0f, 20.0f, sampleRate); }
+
+    void setup (double rate, float releaseMs, float ceilingDb, float newLookaheadMs)
+    {
+        sampleRate = rate;
+        envelope.setup (0.0f, releaseMs, rate);
+        lookaheadMs = newLookaheadMs;
+        lookaheadSamples = (int) std::ceil (lookaheadMs * sampleRate * 0.001);
+        ceilingGain = (T) std::pow (10.0, ceilingDb * 0.05);
+        inputGain = 1;
+        outputGain = 1;
+        ring.assign ((size_t) std::max (0, lookaheadSamples), T (0));
+        writeIndex = 0;
+    }
+
+    T processSample (T x) noexcept
+    {
+        x *= inputGain;
+
+        auto delayed = x;
+        if (lookaheadSamples >= 1)
+        {
+            auto next = writeIndex + 1;
+            if (next >= lookaheadSamples)
+                next = 0;
+            delayed = ring[(size_t) next];
+            ring[(size_t) writeIndex] = x;
+            writeIndex = next;
+        }
+
+        const auto detected = envelope.processSample (x);
+        if (detected > 1)
+            delayed = delayed / detected;
+        return delayed * ceilingGain * outputGain;
+    }
+
+    int writeIndex = 0;
+    float lookaheadMs = 1.0f;
+    double sampleRate = 44100.0;
+    std::vector<T> ring;
+    T ceilingGain = 1;
+    int lookaheadSamples = 45;
+    T inputGain = 1;
+    T outputGain = 1;
+    Envelope<T> envelope;
+};
+}
