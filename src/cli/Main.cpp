@@ -1,30 +1,45 @@
+#include "CommandLine.h"
+#include "MasterCommand.h"
 #include "engine/Version.h"
 
+#include <csignal>
 #include <iostream>
-#include <string_view>
 
 namespace
 {
-constexpr const char* usage =
-    "Usage:\n"
-    "  velmora-cli --help      show this text\n"
-    "  velmora-cli --version   show the version\n";
+std::atomic<bool> interrupted { false };
+
+// Ctrl-C cancels the running job; the job's thread winds down and the
+// command exits without writing.
+void onInterrupt (int)
+{
+    interrupted = true;
+}
 }
 
 int main (int argc, char** argv)
 {
-    const std::string_view command = argc > 1 ? argv[1] : "";
+    const auto [request, error] = CommandLine::parse (std::vector<std::string> (argv + 1, argv + argc));
+    if (! request)
+    {
+        std::cerr << "velmora-cli: " << error << "\n\n" << usageText;
+        return 2;
+    }
 
-    if (command == "--help" && argc == 2)
+    switch (request->command)
     {
-        std::cout << usage;
-        return 0;
+        case CommandLine::Command::help:
+            std::cout << usageText;
+            return 0;
+        case CommandLine::Command::version:
+            std::cout << "velmora-cli " << applicationVersion << "\n";
+            return 0;
+        case CommandLine::Command::presets:
+            return runPresetsCommand();
+        case CommandLine::Command::master:
+            std::signal (SIGINT, onInterrupt);
+            std::signal (SIGTERM, onInterrupt);
+            return runMasterCommand (request->master, interrupted);
     }
-    if (command == "--version" && argc == 2)
-    {
-        std::cout << "velmora-cli " << applicationVersion << "\n";
-        return 0;
-    }
-    std::cerr << usage;
     return 2;
 }

@@ -37,36 +37,40 @@ void IProcessor::loadFile()
     int previous = Idle;
     if (! claimStatus (Loading, previous))
     {
-        loadFailureReason = previous == Processing ? "A track cannot be loaded while one is being processed."
-                                                   : "Another track is still loading.";
+        loadFailureReason = previous == Processing ? "a track is being processed" : "another track is still loading";
         return;
     }
 
     announceStatus (Loading);
 
-    if (sourceFile != nullptr && decode (*sourceFile))
-    {
+    const auto loaded = sourceFile != nullptr && decode (*sourceFile);
+    if (sourceFile == nullptr)
+        loadFailureReason = "no file chosen";
+    if (loaded)
         loadFailureReason = {};
-        announceStatus (Loaded);
-        return;
-    }
 
-    announceStatus (previous == Idle ? Idle : Loaded);
+    announceStatus (loaded || previous != Idle ? Loaded : Idle);
 }
 
 bool IProcessor::decode (const juce::File& file)
 {
+    if (! file.existsAsFile())
+    {
+        loadFailureReason = "no such file";
+        return false;
+    }
+
     const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr)
     {
-        loadFailureReason = "\"" + file.getFileName() + "\" is not an audio file that can be decoded.";
+        loadFailureReason = "not a decodable audio file";
         return false;
     }
 
     if (reader->numChannels == 0 || reader->lengthInSamples > std::numeric_limits<int>::max()
         || reader->sampleRate <= 0.0)
     {
-        loadFailureReason = "\"" + file.getFileName() + "\" has no usable audio.";
+        loadFailureReason = "no usable audio";
         return false;
     }
 
@@ -76,7 +80,7 @@ bool IProcessor::decode (const juce::File& file)
 
     if (! reader->read (buffer.get(), 0, length, 0, true, true))
     {
-        loadFailureReason = "\"" + file.getFileName() + "\" could not be read to its end.";
+        loadFailureReason = "the audio could not be read to its end";
         return false;
     }
 

@@ -82,7 +82,8 @@ public:
     std::atomic<bool> realtimeChainOn { true };
     SpinGate busy;
 
-    // Why the last load did not replace the track; empty after a good load.
+    // Why the last load did not replace the track, as a short phrase ("not a
+    // decodable audio file"); empty after a good load.
     juce::String loadFailureReason;
 
 protected:

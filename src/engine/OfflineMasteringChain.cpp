@@ -1,6 +1,7 @@
 #include "OfflineMasteringChain.h"
 
 #include "Diagnostics.h"
+#include "MasteringNetwork.h"
 
 #include <cmath>
 
@@ -126,8 +127,15 @@ bool OfflineMasteringChain::applyNetwork()
     enterStage ("Signal processing");
     const auto count = (float) plan.count();
 
+    MasteringNetwork network;
+    network.setUp (parameters, NetworkSettings::offline (plan.procRate, plan.firLength));
+    auto* left = output->getWritePointer (0);
+    auto* right = output->getWritePointer (1);
+
     for (int i = plan.start; i < plan.end; ++i)
     {
+        network.processFrame (left[i], right[i]);
+
         const auto share = (float) (i - plan.start + 1) / count;
         setProgress (share, share);
         bumpProgress();

@@ -97,7 +97,7 @@ TEST (LoadFile, UndecodableFileKeepsThePreviousTrackAndItsNames)
     EXPECT_EQ (processor.getSourceBuffer(), track);
     EXPECT_EQ (processor.fileName, "good.wav");
     EXPECT_EQ (processor.robustPeak, peak);
-    EXPECT_TRUE (processor.loadFailureReason.contains ("broken.wav"));
+    EXPECT_EQ (processor.loadFailureReason, "not a decodable audio file");
 }
 
 TEST (LoadFile, FailureWithNothingLoadedEndsIdle)

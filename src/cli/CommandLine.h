@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/TrackWriter.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What `velmora-cli master` was asked to do, as given on the command line.
+struct MasterOptions
+{
+    std::string input;
+    std::string output;
+    std::optional<std::string> presetName;
+    std::vector<std::pair<int, float>> parameterOverrides; // index, stored value
+    double targetSampleRate = 0.0;                          // 0: the track's own rate
+    ExportSettings exportSettings;
+    std::optional<std::pair<double, double>> selection;     // fractions of the track
+    bool quiet = false;
+};
+
+struct CommandLine
+{
+    enum class Command
+    {
+        help,
+        version,
+        presets,
+        master
+    };
+
+    Command command = Command::help;
+    MasterOptions master;
+
+    // Gives the request, or a one-line usage error.
+    static std::pair<std::optional<CommandLine>, std::string> parse (const std::vector<std::string>& arguments);
+};
+
+extern const char* const usageText;

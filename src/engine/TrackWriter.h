@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Dither.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+enum class TrackFormat
+{
+    wav,
+    aiff
+};
+
+struct ExportSettings
+{
+    int bitDepth = 24;         // 16, 24 or 32; 32 bits are never dithered
+    TrackFormat format = TrackFormat::wav;
+    DitherType dither = DitherType::none;
+};
+
+// Whether the settings and the place can take a track at all, so a long job
+// is not run for a file that cannot be written.
+juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target);
+
+// Writes a dithered copy of `track` as integer PCM; `track` itself is left
+// as it is. The file appears whole or not at all: it is written beside the
+// target and renamed over it once complete, so a failure never leaves a
+// partial file nor destroys an existing one. Fails with a short phrase
+// giving the reason, e.g. for 32-bit AIFF or an unwritable place.
+juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
+                                  const ExportSettings& settings, const juce::File& target);
