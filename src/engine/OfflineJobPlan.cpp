@@ -21,7 +21,9 @@ OfflineJobPlan planOfflineJob (const ParameterSet& parameters, int sourceSamples
     OfflineJobPlan plan;
     plan.firLength = firLengthForQuality (parameters[MasteringParameter::quality]);
     plan.procRate = targetRate > 0.0 ? targetRate : sourceRate;
-    plan.outLength = (int) std::ceil (plan.procRate / sourceRate * sourceSamples);
+    // The product first: it is exact, so equal durations give equal lengths
+    // (44100 samples from 44.1 to 48 kHz are 48000, not 48001).
+    plan.outLength = (int) std::ceil (plan.procRate * sourceSamples / sourceRate);
     plan.end = plan.outLength;
 
     if (useSelection)

@@ -1,0 +1,142 @@
+#include "support/AudioFixtures.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000)
+{
+    juce::StringArray command { VELMORA_CLI_PATH };
+    command.addArray (arguments);
+    juce::ChildProcess cli;
+    if (! cli.start (command))
+        return {};
+    Run run;
+    run.output = cli.readAllProcessOutput();
+    if (cli.waitForProcessToFinish (timeoutMs))
+        run.exitCode = (int) cli.getExitCode();
+    return run;
+}
+
+class Cli : public ::testing::Test
+{
+protected:
+    Cli()
+    {
+        AudioFixtures::write (input, AudioFixtures::tone (2, 44100, 44100.0), 44100.0);
+    }
+
+    TemporaryHome home;
+    AudioFixtures::ScratchFolder folder;
+    juce::File input = folder.file ("in.wav");
+};
+
+struct UsageCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    int exitCode;
+    const char* message;
+};
+
+class CliErrors : public Cli, public ::testing::WithParamInterface<UsageCase> {};
+}
+
+TEST_P (CliErrors, ExitWithTheRightStatusAndMessage)
+{
+    const auto& usage = GetParam();
+    juce::StringArray arguments;
+    for (const auto* argument : usage.arguments)
+        arguments.add (juce::String (argument).replace ("IN", input.getFullPathName()).replace ("DIR", folder.file ("").getFullPathName()));
+
+    const auto run = runCli (arguments);
+    EXPECT_EQ (run.exitCode, usage.exitCode) << run.output;
+    EXPECT_TRUE (run.output.contains (usage.message)) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
+                          ::testing::Values (UsageCase { "noCommand", {}, 2, "a command is needed" },
+                                             UsageCase { "unknownCommand", { "polish" }, 2, "unknown command 'polish'" },
+                                             UsageCase { "noOutput", { "master", "IN" }, 2, "master needs -o OUTPUT" },
+                                             UsageCase { "badBits", { "master", "IN", "-o", "DIR/o.wav", "--bits", "20" }, 2, "--bits takes 16, 24 or 32" },
+                                             UsageCase { "badParameter", { "master", "IN", "-o", "DIR/o.wav", "--set", "warmth=1" }, 2, "--set takes PARAM=VALUE" },
+                                             UsageCase { "valueOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=1.5" }, 2, "loudness must lie between 0 and 1" },
+                                             UsageCase { "badSelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.8:0.2" }, 2, "--selection takes START:END" },
+                                             UsageCase { "missingInput", { "master", "DIR/none.wav", "-o", "DIR/o.wav" }, 1, "cannot load '" },
+                                             UsageCase { "notAudio", { "master", "DIR", "-o", "DIR/o.wav" }, 1, "cannot load '" },
+                                             UsageCase { "aiff32", { "master", "IN", "-o", "DIR/o.aiff", "--bits", "32" }, 1, "AIFF cannot hold 32-bit audio" },
+                                             UsageCase { "unwritable", { "master", "IN", "-o", "DIR/no/such/o.wav" }, 1, "cannot write '" },
+                                             UsageCase { "overwritesInput", { "master", "IN", "-o", "IN" }, 1, "would overwrite the input" },
+                                             UsageCase { "unknownPreset", { "master", "IN", "-o", "DIR/o.wav", "--preset", "Loud" }, 1, "no preset named 'Loud'" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (Cli, MastersAndReportsOneSummaryLine)
+{
+    const auto output = folder.file ("song.aif");
+    const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--preset", "Indie",
+                               "--rate", "48000", "--bits", "16", "--ceiling", "-1", "--set", "quality=0", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, output.getFullPathName() + ": 0:01.000, 48000 Hz, peak -1.00 dBFS\n");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "AIFF file");
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->lengthInSamples, 48000);
+}
+
+TEST_F (Cli, ListsThePresets)
+{
+    const auto run = runCli ({ "presets" });
+    ASSERT_EQ (run.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (run.output.trimEnd());
+    ASSERT_EQ (lines.size(), 7);
+    EXPECT_EQ (lines[0], "Mastering Quick Win\tprotected\tlowCut=0.5\tlowGain=0.73\tbodyGain=0.4\tclarity=0.5\tbrightness=0.67"
+                         "\tloudness=0.5\tcompression=0.1\tquality=0.8\tlowCutStereo=0.85\tloudnessRelease=0.5\tceiling=-0.3\ttruePeak=0");
+}
+
+TEST_F (Cli, VersionAndHelp)
+{
+    EXPECT_EQ (runCli ({ "--version" }).output, "velmora-cli 2.1.5\n");
+    const auto help = runCli ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.contains ("velmora-cli master INPUT -o OUTPUT"));
+}
+
+TEST_F (Cli, InterruptCancelsAndWritesNothing)
+{
+    // Long enough at the highest quality that the interrupt lands mid-job.
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 60, 44100.0), 44100.0));
+    const auto output = folder.file ("never.wav");
+
+    juce::ChildProcess cli;
+    ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
+                                                output.getFullPathName(), "--set", "quality=1", "--quiet" }));
+    juce::Thread::sleep (1500);
+    ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
+
+    // ChildProcess cannot send a signal; its process id is the youngest child.
+    const auto pid = juce::String (juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children").loadFileAsString()).trim();
+    ASSERT_FALSE (pid.isEmpty());
+    kill ((pid_t) pid.getLargeIntValue(), SIGINT);
+
+    const auto text = cli.readAllProcessOutput();
+    ASSERT_TRUE (cli.waitForProcessToFinish (20000));
+    EXPECT_EQ (cli.getExitCode(), 130u) << text;
+    EXPECT_TRUE (text.contains ("interrupted; nothing was written")) << text;
+    EXPECT_FALSE (output.exists());
+}

@@ -1,0 +1,145 @@
+#include "engine/MasteringNetwork.h"
+#include "support/SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+// All band gains at 0 dB, the low cut at its 5 Hz floor, no mono-bass filter.
+ParameterSet flatParameters()
+{
+    ParameterSet p {};
+    p.fill (0.5f);
+    p[MasteringParameter::lowCut] = 0.0f;
+    p[MasteringParameter::compression] = 0.0f;
+    p[MasteringParameter::lowCutStereo] = 0.0f;
+    p[MasteringParameter::ceiling] = -1.0f;
+    p[MasteringParameter::truePeak] = 0.0f;
+    return p;
+}
+
+struct StereoSignal
+{
+    std::vector<float> left, right;
+};
+
+StereoSignal runNetwork (const ParameterSet& parameters, int firLength, StereoSignal signal)
+{
+    MasteringNetwork network;
+    network.setUp (parameters, NetworkSettings::offline (rate, firLength));
+    for (size_t i = 0; i < signal.left.size(); ++i)
+        network.processFrame (signal.left[i], signal.right[i]);
+    return signal;
+}
+
+// A quiet tone keeps every compressor below its threshold and every limiter
+// below its ceiling, so the network acts as a linear filter with a delay.
+StereoSignal quietTone (double frequencyHz, int samples)
+{
+    auto tone = SignalMeasure::cosine (frequencyHz / rate, samples);
+    for (auto& x : tone)
+        x *= 0.03f;
+    return { tone, tone };
+}
+
+double levelDb (const std::vector<float>& signal)
+{
+    return SignalMeasure::toDb (SignalMeasure::rms (signal, (int) signal.size() / 2));
+}
+
+// Fixed gains of the output section at low level: drive into the loudness
+// limiter's ceiling, then the output limiter's ceiling.
+float quietGain (const ParameterSet& parameters)
+{
+    return decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f) * decibelsToGain (-0.5f) * decibelsToGain (-0.25f);
+}
+}
+
+TEST (MasteringNetwork, FlatSettingsGiveTheDelayedInputAtQuietLevels)
+{
+    const auto parameters = flatParameters();
+    const auto input = quietTone (1000.0, 16384);
+    const auto output = runNetwork (parameters, 512, input);
+
+    // Dry delay 256, plus the lookaheads: loudness limiter 44, keyed
+    // compressor 8, output limiter 44, glue compressor 22.
+    constexpr int latency = 256 + 44 + 8 + 44 + 22;
+    const auto gain = quietGain (parameters);
+
+    double residual = 0.0, reference = 0.0;
+    for (size_t i = 4096; i < input.left.size(); ++i)
+    {
+        const double expected = gain * input.left[i - latency];
+        residual += std::pow (output.left[i] - expected, 2.0);
+        reference += expected * expected;
+    }
+    EXPECT_LT (SignalMeasure::toDb (std::sqrt (residual / reference)), -40.0);
+    EXPECT_EQ (output.left, output.right);
+}
+
+TEST (MasteringNetwork, MonoInputStaysMonoWhateverTheSettings)
+{
+    ParameterSet parameters { 0.5f, 0.73f, 0.4f, 0.5f, 0.67f, 0.9f, 0.6f, 0.5f, 0.85f, 0.5f, -0.3f, 0.0f };
+    StereoSignal loud;
+    juce::Random random (11);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto x = 0.9f * std::sin (0.02f * (float) i) + 0.3f * (random.nextFloat() - 0.5f);
+        loud.left.push_back (x);
+        loud.right.push_back (x);
+    }
+
+    const auto output = runNetwork (parameters, 256, loud);
+    EXPECT_EQ (output.left, output.right);
+    EXPECT_GT (levelDb (output.left), -20.0);
+}
+
+namespace
+{
+struct BandGainCase
+{
+    const char* name;
+    int parameter;
+    float value;
+    double frequencyHz;
+    double expectedDb; // relative to the flat network
+    double toleranceDb; // the low bands are narrower than the filters' transition width
+};
+
+class BandGain : public ::testing::TestWithParam<BandGainCase> {};
+}
+
+TEST_P (BandGain, LiftsOrCutsItsBand)
+{
+    const auto& band = GetParam();
+    auto shaped = flatParameters();
+    shaped[(size_t) band.parameter] = band.value;
+
+    const auto input = quietTone (band.frequencyHz, 32768);
+    const auto flat = levelDb (runNetwork (flatParameters(), 1024, input).left);
+    const auto lifted = levelDb (runNetwork (shaped, 1024, input).left);
+    EXPECT_NEAR (lifted - flat, band.expectedDb, band.toleranceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (Knobs, BandGain,
+                          ::testing::Values (BandGainCase { "subAt50Hz", MasteringParameter::lowGain, 1.0f, 50.0, 6.0, 0.5 },
+                                             BandGainCase { "subAt140Hz", MasteringParameter::lowGain, 1.0f, 140.0, -2.0, 1.5 },
+                                             BandGainCase { "bodyAt270Hz", MasteringParameter::bodyGain, 0.0f, 270.0, -4.0, 0.5 },
+                                             BandGainCase { "brightAt5750Hz", MasteringParameter::brightness, 1.0f, 5750.0, 1.2, 0.2 },
+                                             BandGainCase { "brightAt7250Hz", MasteringParameter::brightness, 1.0f, 7250.0, 2.4, 0.2 },
+                                             BandGainCase { "brightAt12kHz", MasteringParameter::brightness, 1.0f, 12000.0, 2.4, 0.2 },
+                                             BandGainCase { "clarityAt2150Hz", MasteringParameter::clarity, 0.0f, 2150.0, 2.0, 0.3 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (BandPlan, LowCutHasAFloorOf5Hz)
+{
+    auto parameters = flatParameters();
+    const std::pair<float, double> cases[] = { { 0.0f, 5.0 }, { 0.05f, 5.0 }, { 0.5f, 30.0 }, { 1.0f, 60.0 } };
+    for (const auto& [lowCut, hz] : cases)
+    {
+        parameters[MasteringParameter::lowCut] = lowCut;
+        EXPECT_NEAR (BandPlan::forParameters (parameters, false).cutoffsHz[0], hz, 1.0e-4) << lowCut;
+    }
+}

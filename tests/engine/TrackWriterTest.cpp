@@ -1,0 +1,173 @@
+#include "engine/TrackWriter.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+juce::AudioBuffer<float> quietRamp (int samples)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.25f * std::sin (0.01f * (float) i) * (c == 0 ? 1.0f : -1.0f));
+    return buffer;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// The file's samples as integers of its own bit depth.
+std::vector<int> integerSamples (const juce::File& file, int bitDepth)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+
+    const auto scale = std::pow (2.0, bitDepth - 1);
+    std::vector<int> samples;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples.push_back ((int) std::lround (buffer.getSample (c, i) * scale));
+    return samples;
+}
+
+juce::File written (const AudioFixtures::ScratchFolder& folder, const juce::String& name, const juce::AudioBuffer<float>& track,
+                    ExportSettings settings)
+{
+    const auto file = folder.file (name);
+    const auto result = writeProcessedTrack (track, rate, settings, file);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return file;
+}
+}
+
+TEST (TrackWriter, RepeatedSavesAreIdentical)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto track = quietRamp (5000);
+    for (const auto dither : { DitherType::rectangular, DitherType::triangular, DitherType::powR2 })
+    {
+        const ExportSettings settings { 16, TrackFormat::wav, dither };
+        EXPECT_EQ (bytesOf (written (folder, "a.wav", track, settings)), bytesOf (written (folder, "b.wav", track, settings)));
+    }
+}
+
+TEST (TrackWriter, RectangularDitherMovesEachSampleByAtMostOneStep)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto track = quietRamp (5000);
+    const auto plain = integerSamples (written (folder, "plain.wav", track, { 16, TrackFormat::wav, DitherType::none }), 16);
+    const auto dithered = integerSamples (written (folder, "dither.wav", track, { 16, TrackFormat::wav, DitherType::rectangular }), 16);
+
+    ASSERT_EQ (plain.size(), dithered.size());
+    int changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        ASSERT_LE (std::abs (plain[i] - dithered[i]), 1) << i;
+        changed += plain[i] != dithered[i] ? 1 : 0;
+    }
+    EXPECT_GT (changed, (int) plain.size() / 10) << "the noise must actually reach the samples";
+}
+
+TEST (TrackWriter, ThirtyTwoBitFilesAreNeverDithered)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto track = quietRamp (3000);
+    const auto plain = written (folder, "plain.wav", track, { 32, TrackFormat::wav, DitherType::none });
+    const auto triangular = written (folder, "triangular.wav", track, { 32, TrackFormat::wav, DitherType::triangular });
+    EXPECT_EQ (bytesOf (plain), bytesOf (triangular));
+}
+
+TEST (Dither, TriangularWalkStaysWithinOneStep)
+{
+    juce::AudioBuffer<float> silence (2, 20000);
+    silence.clear();
+    applyDither (silence, DitherType::triangular, 16, rate);
+
+    const auto step = 1.0f / 32768.0f;
+    float previous = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < silence.getNumSamples(); ++i)
+        {
+            const auto h = silence.getSample (c, i);
+            ASSERT_LE (std::abs (h), step);
+            if (c > 0 || i > 0)
+            {
+                ASSERT_LE (std::abs (h - previous), step * 1.0001f);
+            }
+            previous = h;
+        }
+}
+
+TEST (Dither, PowR2NoiseHasNoDc)
+{
+    juce::AudioBuffer<float> silence (1, 200000);
+    silence.clear();
+    applyDither (silence, DitherType::powR2, 16, rate);
+
+    double sum = 0.0;
+    for (int i = 0; i < silence.getNumSamples(); ++i)
+        sum += silence.getSample (0, i);
+    const auto mean = sum / silence.getNumSamples();
+    EXPECT_GT (silence.getRMSLevel (0, 0, silence.getNumSamples()), 1.0e-7f);
+    EXPECT_LT (std::abs (mean), 1.0e-8);
+}
+
+TEST (TrackWriter, WritesTheChosenFormatDepthAndRate)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto file = written (folder, "song.velmora.aiff", quietRamp (4410), { 24, TrackFormat::aiff, DitherType::none });
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "AIFF file");
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->sampleRate, rate);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 4410);
+}
+
+TEST (TrackWriter, OverwritingALongerFileLeavesOnlyTheNewAudio)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto file = written (folder, "out.wav", quietRamp (50000), { 16, TrackFormat::wav, DitherType::none });
+    written (folder, "out.wav", quietRamp (1000), { 16, TrackFormat::wav, DitherType::none });
+    EXPECT_EQ (integerSamples (file, 16).size(), 2000u);
+}
+
+TEST (TrackWriter, RefusalsWriteNothingAndKeepTheOldFile)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto existing = folder.file ("keep.aiff");
+    ASSERT_TRUE (existing.replaceWithText ("an earlier export"));
+
+    const struct
+    {
+        ExportSettings settings;
+        juce::File target;
+    } refusals[] = {
+        { { 32, TrackFormat::aiff, DitherType::none }, existing },
+        { { 24, TrackFormat::wav, DitherType::none }, folder.file ("missing/folder/out.wav") },
+        { { 24, TrackFormat::wav, DitherType::none }, folder.file ("") },
+    };
+
+    for (const auto& refusal : refusals)
+    {
+        const auto result = writeProcessedTrack (quietRamp (100), rate, refusal.settings, refusal.target);
+        EXPECT_TRUE (result.failed()) << refusal.target.getFullPathName();
+        EXPECT_FALSE (result.getErrorMessage().isEmpty());
+    }
+    EXPECT_EQ (existing.loadFileAsString(), "an earlier export");
+    EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
