@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Envelope.h"
+#include "Lookahead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,17 +61,7 @@ public:
 private:
     T compress (T x, T control) noexcept
     {
-        auto delayed = x;
-        if (lookaheadSamples >= 1)
-        {
-            auto next = writeIndex + 1;
-            if (next == lookaheadSamples)
-                next = 0;
-            delayed = ring[(size_t) next];
-            ring[(size_t) writeIndex] = x;
-            writeIndex = next;
-        }
-
+        const auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
         const auto detected = envelope.processSample (control);
         if (detected < threshold)
             return delayed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Envelope.h"
+#include "Lookahead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,17 +35,7 @@ public:
     {
         x *= inputGain;
 
-        auto delayed = x;
-        if (lookaheadSamples >= 1)
-        {
-            auto next = writeIndex + 1;
-            if (next >= lookaheadSamples)
-                next = 0;
-            delayed = ring[(size_t) next];
-            ring[(size_t) writeIndex] = x;
-            writeIndex = next;
-        }
-
+        auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
         const auto detected = envelope.processSample (x);
         if (detected > 1)
             delayed = delayed / detected;

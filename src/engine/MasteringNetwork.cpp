@@ -3,6 +3,7 @@
 void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSettings& newSettings)
 {
     settings = newSettings;
+    bands.allocate (settings.maxBlockFrames);
     designFilters (parameters);
     setBandGains (parameters);
     setUpCompressors (parameters);
@@ -20,17 +21,19 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 void MasteringNetwork::designFilters (const ParameterSet& parameters)
 {
     const auto plan = BandPlan::forParameters (parameters, settings.realtime);
-    lowpassCount = plan.lowpassCount;
-    for (int i = 0; i < lowpassCount; ++i)
-        lowpasses[(size_t) i].design (settings.firLength, settings.sampleRate, plan.cutoffsHz[(size_t) i]);
-    dry.setLength (settings.firLength / 2);
+    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
+        groupedSplitter.design (plan, settings.firLength, settings.sampleRate);
+    else
+        directSplitter.design (plan, settings.firLength, settings.sampleRate);
 }
 
 void MasteringNetwork::setBandGains (const ParameterSet& parameters)
 {
     const auto plan = BandPlan::forParameters (parameters, settings.realtime);
-    for (size_t band = 0; band < bandGains.size(); ++band)
-        bandGains[band] = Lanes (decibelsToGain (plan.gainsDb[band]));
+    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
+        groupedSplitter.setGains (plan);
+    else
+        directSplitter.setGains (plan);
 }
 
 void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
@@ -75,62 +78,79 @@ void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
     monoBassFilter.calculateCoefficients();
 }
 
-MasteringNetwork::BandOutputs MasteringNetwork::splitBands (Lanes input) noexcept
+void MasteringNetwork::processBlock (float* left, float* right, int frames) noexcept
 {
-    std::array<Lanes, BandPlan::maxLowpasses> lowpassed;
-    for (int i = 0; i < lowpassCount; ++i)
-        lowpassed[(size_t) i] = lowpasses[(size_t) i].processSample (input);
-    const auto delayed = dry.processSample (input);
-
-    // Band k lies between lowpass k and k + 1 (1-based); the top band is the
-    // delayed input above the last lowpass. Below the first is the low cut.
-    const auto band = [&] (int k)
-    {
-        const auto upper = k == lowpassCount ? delayed : lowpassed[(size_t) k];
-        return (upper - lowpassed[(size_t) k - 1]) * bandGains[(size_t) k];
-    };
-
-    BandOutputs outputs;
-    outputs.low = band (1) + band (2) + band (3);
-    outputs.mid = band (4) + band (5) + band (6) + band (7);
-    outputs.high = band (8);
-    for (int k = 9; k <= lowpassCount; ++k)
-        outputs.high = outputs.high + band (k);
-    return outputs;
-}
-
-float MasteringNetwork::processOutputSection (ChannelDynamics& dynamics, float x, float midC, float highC) noexcept
-{
-    x = dynamics.loudness.processSample (x);
-    x = dynamics.keyed.processSample (x, midC + highC);
-    x = dynamics.output.processSample (x);
-    x = dynamics.glue.processSample (x);
-    return dynamics.midKeyed.processSample (x, midC);
+    splitBlock (left, right, frames);
+    mixMidSide (frames);
+    finishChannel (0, left, frames);
+    finishChannel (1, right, frames);
 }
 
 void MasteringNetwork::processFrame (float& left, float& right) noexcept
 {
-    auto input = Lanes (0.0f);
-    input.set (0, left);
-    input.set (1, right);
-    const auto bands = splitBands (input);
+    processBlock (&left, &right, 1);
+}
 
-    std::array<float, 2> midC {}, highC {}, sum {};
-    for (size_t c = 0; c < 2; ++c)
+void MasteringNetwork::splitBlock (const float* left, const float* right, int frames) noexcept
+{
+    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
     {
-        const auto lowC = channels[c].low.processSample (bands.low.get (c));
-        midC[c] = channels[c].mid.processSample (bands.mid.get (c));
-        highC[c] = channels[c].high.processSample (bands.high.get (c));
-        sum[c] = lowC + midC[c] + highC[c];
+        splitChannel (0, left, frames);
+        splitChannel (1, right, frames);
+        return;
     }
 
-    // Mid/side: the side loses its bass below the mono-bass frequency and
-    // gains 3 dB above about 5 kHz.
-    const auto mid = (float) (((double) sum[0] + (double) sum[1]) * 0.5);
-    const auto side = mid - sum[0];
-    const auto monoSide = (float) monoBassFilter.processSample (side);
-    const auto shapedSide = (float) sideShelf.processSample (monoSide);
+    directSplitter.process (left, right, frames, bands);
+    compressBands (0, frames);
+    compressBands (1, frames);
+}
 
-    left = processOutputSection (channels[0], mid - shapedSide, midC[0], highC[0]);
-    right = processOutputSection (channels[1], mid + shapedSide, midC[1], highC[1]);
+void MasteringNetwork::splitChannel (int channel, const float* input, int frames) noexcept
+{
+    groupedSplitter.processChannel (channel, input, frames, bands);
+    compressBands (channel, frames);
+}
+
+void MasteringNetwork::compressBands (int channel, int frames) noexcept
+{
+    const auto c = (size_t) channel;
+    auto& dynamics = channels[c];
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        const auto lowC = dynamics.low.processSample (bands.low[c][i]);
+        bands.mid[c][i] = dynamics.mid.processSample (bands.mid[c][i]);
+        bands.high[c][i] = dynamics.high.processSample (bands.high[c][i]);
+        bands.mix[c][i] = lowC + bands.mid[c][i] + bands.high[c][i];
+    }
+}
+
+void MasteringNetwork::mixMidSide (int frames) noexcept
+{
+    auto& left = bands.mix[0];
+    auto& right = bands.mix[1];
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        // The side loses its bass below the mono-bass frequency and gains
+        // 3 dB above about 5 kHz.
+        const auto mid = (float) (((double) left[i] + (double) right[i]) * 0.5);
+        const auto side = mid - left[i];
+        const auto monoSide = (float) monoBassFilter.processSample (side);
+        const auto shapedSide = (float) sideShelf.processSample (monoSide);
+        left[i] = mid - shapedSide;
+        right[i] = mid + shapedSide;
+    }
+}
+
+void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
+{
+    const auto c = (size_t) channel;
+    auto& dynamics = channels[c];
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        auto x = dynamics.loudness.processSample (bands.mix[c][i]);
+        x = dynamics.keyed.processSample (x, bands.mid[c][i] + bands.high[c][i]);
+        x = dynamics.output.processSample (x);
+        x = dynamics.glue.processSample (x);
+        output[i] = dynamics.midKeyed.processSample (x, bands.mid[c][i]);
+    }
 }

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "BandBlock.h"
 #include "BandPlan.h"
+#include "DirectBandSplitter.h"
+#include "GroupedBandSplitter.h"
 #include "MasteringParameters.h"
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
-#include "dsp/DelayLine.h"
-#include "dsp/FIRFilter.h"
 #include "dsp/Limiter.h"
 
-#include <juce_dsp/juce_dsp.h>
-
-// Where the offline job and the realtime chain differ.
+// Where the offline job and the realtime chain differ, and which band split runs.
 struct NetworkSettings
 {
+    enum class BandSplit
+    {
+        grouped, // three filters per channel: the one the program uses
+        direct   // every lowpass on its own: the reference for tests and benchmarks
+    };
+
     double sampleRate = 44100.0;
     int firLength = 512;
     bool realtime = false;
+    BandSplit bandSplit = BandSplit::grouped;
+    int maxBlockFrames = 4096;
 
     static NetworkSettings offline (double sampleRate, int firLength) { return { sampleRate, firLength, false }; }
     static NetworkSettings forRealtime (double sampleRate) { return { sampleRate, 512, true }; }
@@ -24,13 +31,27 @@ struct NetworkSettings
 // The mastering signal path: a linear-phase multiband split with three band
 // compressors, a mid/side stage that makes the bass mono, and an output
 // section of limiters and keyed compressors. Set up (allocating) before use;
-// processFrame never allocates or locks. Nothing compensates its latency.
+// processing never allocates or locks. Nothing compensates its latency.
+//
+// It runs a block of up to maxBlockFrames frames at a time, in three steps:
+// the band split with the band compressors, per channel; the mid/side
+// stage, which joins the channels frame by frame; the output section, per
+// channel again. The per-channel steps of the two channels may run on two
+// threads at once. The result is the same as running frame by frame.
 class MasteringNetwork
 {
 public:
     void setUp (const ParameterSet& parameters, const NetworkSettings& settings);
 
+    // In place.
+    void processBlock (float* left, float* right, int frames) noexcept;
     void processFrame (float& left, float& right) noexcept;
+
+    // The three steps of processBlock.
+    void splitBlock (const float* left, const float* right, int frames) noexcept;
+    void splitChannel (int channel, const float* input, int frames) noexcept; // grouped split only
+    void mixMidSide (int frames) noexcept;
+    void finishChannel (int channel, float* output, int frames) noexcept;
 
     // Parts of setUp, for retuning while the network runs.
     void designFilters (const ParameterSet& parameters);
@@ -40,13 +61,6 @@ public:
     void setUpMonoBassFilter (const ParameterSet& parameters);
 
 private:
-    using Lanes = juce::dsp::SIMDRegister<float>;
-
-    struct BandOutputs
-    {
-        Lanes low, mid, high;
-    };
-
     struct ChannelDynamics
     {
         DSP::Compressor<float> low, mid, high;
@@ -54,16 +68,12 @@ private:
         DSP::Compressor<float> keyed, glue, midKeyed;
     };
 
-    BandOutputs splitBands (Lanes input) noexcept;
-    float processOutputSection (ChannelDynamics& dynamics, float x, float midC, float highC) noexcept;
+    void compressBands (int channel, int frames) noexcept;
 
     NetworkSettings settings;
-    int lowpassCount = 11;
-
-    // Left in lane 0, right in lane 1: one filter runs both channels.
-    std::array<DSP::FIRFilter<Lanes>, BandPlan::maxLowpasses> lowpasses;
-    DelayLine<Lanes> dry;
-    std::array<Lanes, BandPlan::maxLowpasses + 1> bandGains {};
+    GroupedBandSplitter groupedSplitter;
+    DirectBandSplitter directSplitter;
+    BandBlock bands;
 
     std::array<ChannelDynamics, 2> channels;
     Biquad monoBassFilter;

@@ -4,6 +4,7 @@
 #include "MasteringNetwork.h"
 
 #include <cmath>
+#include <future>
 
 namespace
 {
@@ -14,8 +15,8 @@ constexpr int outputChannels = 2;
 constexpr auto relaxed = std::memory_order_relaxed;
 }
 
-OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values)
-    : processor (p), parameters (values), source (p.getSourceBuffer())
+OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
+    : processor (p), parameters (values), bandSplit (split), source (p.getSourceBuffer())
 {
     plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
                            processor.targetSampleRate, processor.processSelection,
@@ -122,25 +123,56 @@ bool OfflineMasteringChain::normalise()
     return true;
 }
 
+namespace
+{
+// The two channels' independent steps run on two cores.
+template <typename Step>
+void onBothChannels (Step step)
+{
+    auto second = std::async (std::launch::async, [&step] { step (1); });
+    step (0);
+    second.wait();
+}
+}
+
 bool OfflineMasteringChain::applyNetwork()
 {
     enterStage ("Signal processing");
     const auto count = (float) plan.count();
 
+    auto settings = NetworkSettings::offline (plan.procRate, plan.firLength);
+    settings.bandSplit = bandSplit;
+    settings.maxBlockFrames = 16384;
     MasteringNetwork network;
-    network.setUp (parameters, NetworkSettings::offline (plan.procRate, plan.firLength));
-    auto* left = output->getWritePointer (0);
-    auto* right = output->getWritePointer (1);
+    network.setUp (parameters, settings);
 
-    for (int i = plan.start; i < plan.end; ++i)
+    std::array<float*, 2> channels { output->getWritePointer (0), output->getWritePointer (1) };
+    std::array<std::vector<float>, 2> processed;
+    for (auto& channel : processed)
+        channel.resize ((size_t) settings.maxBlockFrames);
+
+    for (int blockStart = plan.start; blockStart < plan.end; blockStart += settings.maxBlockFrames)
     {
-        network.processFrame (left[i], right[i]);
+        const auto frames = std::min (settings.maxBlockFrames, plan.end - blockStart);
 
-        const auto share = (float) (i - plan.start + 1) / count;
-        setProgress (share, share);
-        bumpProgress();
-        if (cancelled())
-            return false;
+        if (bandSplit == NetworkSettings::BandSplit::grouped)
+            onBothChannels ([&] (int c) { network.splitChannel (c, channels[(size_t) c] + blockStart, frames); });
+        else
+            network.splitBlock (channels[0] + blockStart, channels[1] + blockStart, frames);
+        network.mixMidSide (frames);
+        onBothChannels ([&] (int c) { network.finishChannel (c, processed[(size_t) c].data(), frames); });
+
+        // Written frame by frame, so a cancel stops right after the current frame.
+        for (int i = 0; i < frames; ++i)
+        {
+            channels[0][blockStart + i] = processed[0][(size_t) i];
+            channels[1][blockStart + i] = processed[1][(size_t) i];
+            const auto share = (float) (blockStart + i - plan.start + 1) / count;
+            setProgress (share, share);
+            bumpProgress();
+            if (cancelled())
+                return false;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MasteringNetwork.h"
 #include "MasteringParameters.h"
 #include "OfflineJobPlan.h"
 #include "ProcessorTypeI.h"
@@ -9,7 +10,8 @@
 class OfflineMasteringChain
 {
 public:
-    OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters);
+    OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
+                           NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
     // False when the job was cancelled at one of its checks.
     bool run();
@@ -28,6 +30,7 @@ private:
 
     ProcessorTypeI& processor;
     const ParameterSet parameters;
+    const NetworkSettings::BandSplit bandSplit;
     const IProcessor::BufferPtr source;
     OfflineJobPlan plan;
     IProcessor::BufferPtr output;

@@ -42,6 +42,8 @@ protected:
 
 struct UsageCase
 {
+    friend void PrintTo (const UsageCase& testCase, std::ostream* os) { *os << testCase.name; }
+
     const char* name;
     std::vector<const char*> arguments;
     int exitCode;
@@ -87,9 +89,7 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run.output, output.getFullPathName() + ": 0:01.000, 48000 Hz, peak -1.00 dBFS\n");
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+    const auto reader = AudioFixtures::reader (output);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->getFormatName(), "AIFF file");
     EXPECT_EQ (reader->bitsPerSample, 16u);
@@ -118,15 +118,16 @@ TEST_F (Cli, VersionAndHelp)
 
 TEST_F (Cli, InterruptCancelsAndWritesNothing)
 {
-    // Long enough at the highest quality that the interrupt lands mid-job.
+    // Long enough at the highest quality that the interrupt lands while the
+    // track loads or the job runs; either way nothing may be written.
     const auto longInput = folder.file ("long.wav");
-    ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 60, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
     const auto output = folder.file ("never.wav");
 
     juce::ChildProcess cli;
     ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
                                                 output.getFullPathName(), "--set", "quality=1", "--quiet" }));
-    juce::Thread::sleep (1500);
+    juce::Thread::sleep (300);
     ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
 
     // ChildProcess cannot send a signal; its process id is the youngest child.

@@ -13,6 +13,8 @@ constexpr double inBetween = std::numeric_limits<double>::quiet_NaN();
 
 struct ResponseCase
 {
+    friend void PrintTo (const ResponseCase& testCase, std::ostream* os) { *os << testCase.name; }
+
     const char* name;
     int type;
     double gainDb;

@@ -6,6 +6,8 @@ namespace
 {
 struct NameCase
 {
+    friend void PrintTo (const NameCase& testCase, std::ostream* os) { *os << testCase.path; }
+
     const char* path;
     const char* fileName;
     const char* fileFolder;

@@ -22,6 +22,8 @@ void loadInto (ProcessorTypeI& processor, const juce::File& file)
 
 struct FormatCase
 {
+    friend void PrintTo (const FormatCase& testCase, std::ostream* os) { *os << testCase.fileName; }
+
     const char* fileName;
     int channels;
     double sampleRate;

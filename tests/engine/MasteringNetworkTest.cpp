@@ -100,6 +100,8 @@ namespace
 {
 struct BandGainCase
 {
+    friend void PrintTo (const BandGainCase& testCase, std::ostream* os) { *os << testCase.name; }
+
     const char* name;
     int parameter;
     float value;

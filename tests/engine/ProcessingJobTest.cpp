@@ -95,6 +95,8 @@ namespace
 {
 struct CancelCase
 {
+    friend void PrintTo (const CancelCase& testCase, std::ostream* os) { *os << testCase.stageIndex; }
+
     int stageIndex;
     int expectedStatus;
 };

@@ -26,9 +26,7 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 // The file's samples as integers of its own bit depth.
 std::vector<int> integerSamples (const juce::File& file, int bitDepth)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = AudioFixtures::reader (file);
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
 
@@ -127,9 +125,7 @@ TEST (TrackWriter, WritesTheChosenFormatDepthAndRate)
     AudioFixtures::ScratchFolder folder;
     const auto file = written (folder, "song.velmora.aiff", quietRamp (4410), { 24, TrackFormat::aiff, DitherType::none });
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = AudioFixtures::reader (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->getFormatName(), "AIFF file");
     EXPECT_EQ (reader->bitsPerSample, 24u);

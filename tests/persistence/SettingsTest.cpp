@@ -10,6 +10,8 @@ namespace
 {
 struct SettingsCase
 {
+    friend void PrintTo (const SettingsCase& testCase, std::ostream* os) { *os << testCase.name; }
+
     const char* name;
     std::optional<const char*> fileText; // none: no settings file
     const char* expectedEngine;

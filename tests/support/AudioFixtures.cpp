@@ -63,6 +63,13 @@ bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, doub
     return false;
 }
 
+std::unique_ptr<juce::AudioFormatReader> reader (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+}
+
 ScratchFolder::ScratchFolder()
     : folder (juce::File::createTempFile ("velmora-fixtures"))
 {

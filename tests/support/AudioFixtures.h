@@ -12,6 +12,9 @@ juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, flo
 // .wav, .aif/.aiff, .flac, or .mp3 (through the lame encoder). True on success.
 bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+// A reader for any format the processor decodes; null when none can.
+std::unique_ptr<juce::AudioFormatReader> reader (const juce::File& file);
+
 // A folder that removes itself, for fixture files.
 class ScratchFolder
 {

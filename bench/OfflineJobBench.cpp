@@ -1,0 +1,50 @@
+// The whole offline job on a 4-minute stereo 44.1 kHz track, at each quality.
+#include "engine/ProcessorTypeI.h"
+#include "engine/Diagnostics.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int fourMinutes = (int) (rate * 240);
+
+std::shared_ptr<juce::AudioBuffer<float>> fourMinuteTrack()
+{
+    static const auto track = []
+    {
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, fourMinutes);
+        juce::Random random (3);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < fourMinutes; ++i)
+                buffer->setSample (c, i, 0.4f * std::sin (0.02f * (float) i * (float) (c + 1)) + 0.1f * (random.nextFloat() - 0.5f));
+        return buffer;
+    }();
+    return track;
+}
+
+void offlineJob (benchmark::State& state)
+{
+    setDiagnosticSink ({});
+    ParameterSet parameters { 0.5f, 0.73f, 0.4f, 0.5f, 0.67f, 0.5f, 0.1f, 0.0f, 0.85f, 0.5f, -0.3f, 0.0f };
+    parameters[MasteringParameter::quality] = (float) state.range (0) / 4.0f;
+    writeMasteringParameters (parameters);
+
+    auto processor = std::make_shared<ProcessorTypeI>();
+    processor->setSourceBuffer (fourMinuteTrack());
+    processor->sourceSampleRate = rate;
+    processor->robustPeak = 0.5f;
+    processor->normalisationGain = 1.84f;
+
+    for (auto _ : state)
+    {
+        processor->targetSampleRate = 0.0;
+        processor->status = Loaded;
+        processor->process();
+    }
+    state.counters["xRealtime"] = benchmark::Counter (240.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+}
+
+// Arguments are quality positions 0 (64 taps) to 4 (1024 taps).
+BENCHMARK (offlineJob)->DenseRange (0, 4)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+namespace DSP
+{
+// Stores x in a lookahead ring of `length` slots and gives back the sample
+// it displaces: a delay of length - 1 samples (one sample when length is 1),
+// none when the ring is empty.
+template <typename T>
+T pushThroughLookahead (std::vector<T>& ring, int& writeIndex, int length, T x) noexcept
+{
+    if (length < 1)
+        return x;
+
+    auto next = writeIndex + 1;
+    if (next >= length)
+        next = 0;
+    const auto delayed = ring[(size_t) next];
+    ring[(size_t) writeIndex] = x;
+    writeIndex = next;
+    return delayed;
+}
+}
