@@ -1,6 +1,8 @@
 // The whole offline job on a 4-minute stereo 44.1 kHz track, at each quality.
-#include "engine/ProcessorTypeI.h"
 #include "engine/Diagnostics.h"
+#include "engine/OfflineMasteringChain.h"
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +25,18 @@ std::shared_ptr<juce::AudioBuffer<float>> fourMinuteTrack()
     return track;
 }
 
-void offlineJob (benchmark::State& state)
+double peakMemoryMegabytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void runJob (benchmark::State& state, NetworkSettings::BandSplit split)
 {
     setDiagnosticSink ({});
     ParameterSet parameters { 0.5f, 0.73f, 0.4f, 0.5f, 0.67f, 0.5f, 0.1f, 0.0f, 0.85f, 0.5f, -0.3f, 0.0f };
     parameters[MasteringParameter::quality] = (float) state.range (0) / 4.0f;
-    writeMasteringParameters (parameters);
 
     auto processor = std::make_shared<ProcessorTypeI>();
     processor->setSourceBuffer (fourMinuteTrack());
@@ -39,12 +47,25 @@ void offlineJob (benchmark::State& state)
     for (auto _ : state)
     {
         processor->targetSampleRate = 0.0;
-        processor->status = Loaded;
-        processor->process();
+        OfflineMasteringChain (*processor, parameters, split).run();
     }
     state.counters["xRealtime"] = benchmark::Counter (240.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peakMB"] = peakMemoryMegabytes();
+}
+
+void offlineJob (benchmark::State& state)
+{
+    runJob (state, NetworkSettings::BandSplit::grouped);
+}
+
+// Takes minutes at the top qualities: run it on its own with
+// --benchmark_filter=offlineJobReference.
+void offlineJobReference (benchmark::State& state)
+{
+    runJob (state, NetworkSettings::BandSplit::direct);
 }
 }
 
 // Arguments are quality positions 0 (64 taps) to 4 (1024 taps).
 BENCHMARK (offlineJob)->DenseRange (0, 4)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
+BENCHMARK (offlineJobReference)->DenseRange (0, 4)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();

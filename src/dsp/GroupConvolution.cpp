@@ -9,7 +9,7 @@ typedef float Vector8 __attribute__ ((vector_size (32), aligned (4), may_alias))
 }
 
 // Two accumulators per tap set hide the adder's latency.
-__attribute__ ((target_clones ("avx2", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 void convolveThree (const float* window, const float* tapsA, const float* tapsB, const float* tapsC, int length,
                     float& a, float& b, float& c) noexcept
 {
