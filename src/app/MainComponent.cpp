@@ -9,6 +9,10 @@ MainComponent::MainComponent()
     initialiseAppData (processor);
     setSize (width, height);
     writeDiagnosticLine ("Loading app settings");
+    mainScene = std::make_unique<MainScene> (processor);
+    mainScene->setBounds (0, 0, getWidth(), getHeight());
+    addAndMakeVisible (*mainScene);
+    mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
 }
 
@@ -16,6 +20,7 @@ MainComponent::~MainComponent()
 {
     writeSettings();
     processor.reset();
+    mainScene.reset();
     stopTimer();
 }
 
@@ -29,6 +34,8 @@ void MainComponent::resized()
     // The layout is drawn for one size only; any other size snaps back.
     if (getWidth() != width || getHeight() != height)
         setSize (width, height);
+    else if (mainScene != nullptr)
+        mainScene->setBounds (getLocalBounds());
 }
 
 void MainComponent::prepareToPlay (int, double) {}

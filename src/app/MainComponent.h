@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProcessorTypeI.h"
+#include "ui/main/MainScene.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -28,6 +29,7 @@ public:
 private:
     void timerCallback() override;
 
+    std::unique_ptr<MainScene> mainScene;
     std::shared_ptr<ProcessorTypeI> processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -28,29 +28,29 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
     processor->presetCount = (int) processor->presets.size();
 }
 
-bool writePresets (std::shared_ptr<ProcessorTypeI> processor)
+bool writePresets (IProcessor& processor)
 {
-    return replaceFileContents (juce::File (presetsFilePath), presetListText (processor->presets));
+    return replaceFileContents (juce::File (presetsFilePath), presetListText (processor.presets));
 }
 
-int addPreset (std::shared_ptr<ProcessorTypeI> processor, const juce::String& name)
+int addPreset (IProcessor& processor, const juce::String& name)
 {
     writeDiagnosticLine ("Saving preset name : " + name.toStdString());
 
-    processor->presets.push_back (Preset::fromParameters (name, "2.1.1", readMasteringParameters()));
-    const auto index = processor->presetCount++;
+    processor.presets.push_back (Preset::fromParameters (name, "2.1.1", readMasteringParameters()));
+    const auto index = processor.presetCount++;
     writePresets (processor);
     return index;
 }
 
-bool erasePreset (std::shared_ptr<ProcessorTypeI> processor, int index)
+bool erasePreset (IProcessor& processor, int index)
 {
-    auto& presets = processor->presets;
+    auto& presets = processor.presets;
     if (index < 0 || index >= (int) presets.size() || presets[(size_t) index].isProtected)
         return false;
 
     presets.erase (presets.begin() + index);
-    processor->presetCount = (int) presets.size();
+    processor.presetCount = (int) presets.size();
     writePresets (processor);
     return true;
 }

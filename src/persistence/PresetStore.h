@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class IProcessor;
 class ProcessorTypeI;
 
 // The processor's preset list and its file. Message thread only.
@@ -14,12 +15,12 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor);
 
 // Rewrites the whole file from the list. False when the old file was kept;
 // the list in memory keeps its changes either way.
-bool writePresets (std::shared_ptr<ProcessorTypeI> processor);
+bool writePresets (IProcessor& processor);
 
 // Appends an unprotected preset holding the current mastering parameters and
 // rewrites the file. Gives the new preset's index.
-int addPreset (std::shared_ptr<ProcessorTypeI> processor, const juce::String& name);
+int addPreset (IProcessor& processor, const juce::String& name);
 
 // Removes preset `index` and rewrites the file; a protected preset is never
 // removed. False when nothing was removed.
-bool erasePreset (std::shared_ptr<ProcessorTypeI> processor, int index);
+bool erasePreset (IProcessor& processor, int index);

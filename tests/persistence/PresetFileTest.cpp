@@ -71,7 +71,7 @@ TEST_F (PresetFile, AddedPresetRewritesOnePresetPerLineAndRoundTrips)
     ParameterSet values { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f, 0.9f, 0.25f, -1.5f, 1.0f };
     writeMasteringParameters (values);
 
-    EXPECT_EQ (addPreset (processor, awkward), 7);
+    EXPECT_EQ (addPreset (*processor, awkward), 7);
     EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Saving preset name : " + awkward.toStdString() }));
     EXPECT_EQ (processor->presetCount, 8);
 
@@ -140,12 +140,12 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyList)
 
 TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
 {
-    addPreset (processor, "Mine");
-    addPreset (processor, "Also mine");
+    addPreset (*processor, "Mine");
+    addPreset (*processor, "Also mine");
 
-    EXPECT_FALSE (erasePreset (processor, 0));
-    EXPECT_FALSE (erasePreset (processor, 99));
-    EXPECT_TRUE (erasePreset (processor, 7));
+    EXPECT_FALSE (erasePreset (*processor, 0));
+    EXPECT_FALSE (erasePreset (*processor, 99));
+    EXPECT_TRUE (erasePreset (*processor, 7));
 
     EXPECT_EQ (processor->presetCount, 8);
     EXPECT_EQ (processor->presets[7].name, "Also mine");
@@ -191,8 +191,8 @@ TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListInMemory)
     const auto before = presetsFile().loadFileAsString();
     {
         FileSizeLimit fullDisk (100);
-        addPreset (processor, "Unsaved");
-        EXPECT_FALSE (writePresets (processor));
+        addPreset (*processor, "Unsaved");
+        EXPECT_FALSE (writePresets (*processor));
     }
 
     EXPECT_EQ (presetsFile().loadFileAsString(), before);
@@ -201,7 +201,7 @@ TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListInMemory)
     EXPECT_EQ (presetsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
         << "no temporary file is left behind";
 
-    EXPECT_TRUE (writePresets (processor));
+    EXPECT_TRUE (writePresets (*processor));
     EXPECT_EQ (reloaded()->presets.back().name, "Unsaved");
 }
 
@@ -221,6 +221,6 @@ TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
     settingsChanged = true;
     EXPECT_FALSE (writeSettings());
     settingsChanged = false;
-    EXPECT_EQ (addPreset (processor, "Kept in memory"), 7);
+    EXPECT_EQ (addPreset (*processor, "Kept in memory"), 7);
     EXPECT_EQ (processor->presetCount, 8);
 }

@@ -1,0 +1,230 @@
+#include "MainScene.h"
+
+#include "MainSceneColours.h"
+#include "ui/overlays/Artwork.h"
+
+namespace
+{
+struct KnobSpec
+{
+    const char* title;
+    std::vector<std::string> choices;
+    float initialValue;
+    float step;
+};
+
+// In parameter order: knob i sets mastering parameter i.
+const std::array<KnobSpec, MainScene::knobCount>& knobSpecs()
+{
+    static const std::array<KnobSpec, MainScene::knobCount> specs { {
+        { "LOW FREQ CUT", { "0hz", "10hz", "20hz", "30hz", "40hz", "50hz", "60hz" }, 0.25f, 0.001f },
+        { "SUB ENHANCE", { "-6db", "-3db", "0db", "3db", "6db" }, 0.7f, 0.001f },
+        { "BODY LEVEL", { "-4db", "-2db", "0db", "2db", "4db" }, 0.25f, 0.001f },
+        { "CLARITY", { "-20%", "-10%", "0%", "10%", "20%" }, 0.5f, 0.001f },
+        { "BRIGHTNESS", { "-4db", "-2db", "0db", "2db", "4db" }, 0.45f, 0.001f },
+        { "LOUDNESS", { "0db", "2db", "4db", "6db", "8db" }, 0.33f, 0.001f },
+        { "COMPRESSION", { "1.0x", "1.5x", "2.0x", "2.5x", "3.0x" }, 0.15f, 0.001f },
+        { "QUALITY", { "Fast", "Low", "Med", "High", "Best" }, 0.75f, 0.25f },
+    } };
+    return specs;
+}
+
+void styleComboBox (juce::ComboBox& box)
+{
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF000000));
+    box.setColour (juce::ComboBox::textColourId, juce::Colour (0xFFFFFFFF));
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF000000));
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFFFFFFF));
+    box.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xFF000000));
+}
+
+void setUpButton (VLButton& button, const char* text, VLButtonListener* listener)
+{
+    button.setText (text);
+    button.isActive = false;
+    button.listener = listener;
+    button.borderThickness = 0.0f;
+}
+
+void setUpLabel (juce::Label& label, const char* text, float fontHeight)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setEditable (false);
+    if (fontHeight > 0.0f)
+        label.setFont (fontHeight);
+}
+}
+
+MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
+    : processor (std::move (processorToUse))
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& group = knobs[i];
+        const auto& spec = knobSpecs()[i];
+        addAndMakeVisible (group.label);
+        group.label.title = spec.title;
+        group.label.choices = &spec.choices;
+        addAndMakeVisible (group.knob);
+        group.knob.id = (int) i;
+        group.knob.setRange (0.0f, 1.0f, spec.step);
+        group.knob.setValue (spec.initialValue);
+        group.knob.setListener (this);
+        group.label.attachToKnob (group.knob);
+    }
+
+    addAndMakeVisible (modeToggle);
+    setUpLabel (processModeLabel, "PROCESS", 11.0f);
+    addAndMakeVisible (processModeLabel);
+    setUpLabel (realtimeModeLabel, "REALTIME", 11.0f);
+    addAndMakeVisible (realtimeModeLabel);
+
+    browseButton.setType (3);
+    addAndMakeVisible (browseButton);
+    optionsButton.setType (2);
+    addAndMakeVisible (optionsButton);
+
+    addAndMakeVisible (processButton);
+    setUpButton (processButton, "PROCESS", this);
+    processButton.normal.fill = MainSceneColours::accentGreen;
+    processButton.setEnabled (false);
+    processButton.updateColours();
+
+    addAndMakeVisible (saveButton);
+    setUpButton (saveButton, "SAVE", this);
+    saveButton.normal.fill = MainSceneColours::saveFill;
+    saveButton.setEnabled (false);
+    saveButton.updateColours();
+
+    addAndMakeVisible (presetBox);
+    styleComboBox (presetBox);
+
+    for (auto* button : { &savePresetButton, &erasePresetButton })
+    {
+        addAndMakeVisible (*button);
+        setUpButton (*button, button == &savePresetButton ? "SAVE" : "ERASE", this);
+        button->updateColours();
+    }
+
+    addAndMakeVisible (ceilingSlider);
+    ceilingSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+    ceilingSlider.setRange (-6.0, 0.0, 0.01);
+    ceilingSlider.setTextValueSuffix (" db");
+    ceilingSlider.setSkewFactorFromMidPoint (-1.5);
+
+    addAndMakeVisible (truePeakButton);
+    setUpButton (truePeakButton, "TRUE PEAK", this);
+    truePeakButton.active.fill = MainSceneColours::accentGreen;
+    truePeakButton.normal.fill = MainSceneColours::truePeakOff;
+    truePeakButton.mouseOver.fill = MainSceneColours::truePeakOff;
+    truePeakButton.mouseOver.text = juce::Colour (0xFFFFFFFF);
+    truePeakButton.active.text = juce::Colour (0xFFFFFFFF);
+    truePeakButton.updateColours();
+
+    setUpLabel (ceilingLabel, "CEILING", 0.0f);
+    addAndMakeVisible (ceilingLabel);
+    setUpLabel (sampleRateLabel, "PROCESSOR SAMPLE RATE", 11.0f);
+    addAndMakeVisible (sampleRateLabel);
+
+    addAndMakeVisible (sampleRateBox);
+    styleComboBox (sampleRateBox);
+    sampleRateBox.addItem ("Same as source", 5);
+    sampleRateBox.addItem ("44.1 khz", 1);
+    sampleRateBox.addItem ("48.0 khz", 2);
+    sampleRateBox.addItem ("88.2 khz", 3);
+    sampleRateBox.addItem ("96.0 khz", 4);
+    sampleRateBox.setSelectedId (5, juce::sendNotificationAsync);
+
+    addAndMakeVisible (logoHolder);
+    logoHolder.setSize (80, 80);
+    logo = Artwork::headerLogo();
+    if (logo != nullptr)
+    {
+        logo->setTransform (juce::AffineTransform::scale (0.15f, 0.15f));
+        logoHolder.addAndMakeVisible (*logo);
+    }
+
+    icon = std::make_unique<VelmoraIcon>();
+    addAndMakeVisible (*icon);
+
+    addAndMakeVisible (feedback);
+    feedback.setInterceptsMouseClicks (false, false);
+}
+
+void MainScene::paint (juce::Graphics& g)
+{
+    g.fillAll (MainSceneColours::background);
+    g.setColour (MainSceneColours::header);
+    g.fillRect (headerArea);
+    g.setColour (MainSceneColours::logoBack);
+    g.fillRect (logoBackArea);
+    g.setColour (MainSceneColours::panel);
+    for (const auto& panel : { waveformArea, knobArea, bottomArea })
+        g.fillRect (panel);
+}
+
+void MainScene::resized()
+{
+    auto bounds = getLocalBounds();
+    headerArea = bounds.removeFromTop (56);
+    logoBackArea = headerArea.withSizeKeepingCentre (64, 56);
+    logoHolder.setTopLeftPosition (headerArea.getWidth() / 2 - 30, -2);
+
+    auto body = bounds.reduced (10);
+    consoleArea = body.removeFromRight (140);
+    body.removeFromRight (10);
+    waveformArea = body.removeFromTop (246);
+    body.removeFromTop (10);
+    knobArea = body.removeFromTop (155);
+    body.removeFromTop (10);
+    bottomArea = body.removeFromTop (43);
+
+    auto views = waveformArea.withTrimmedLeft (2).withTrimmedRight (2).withTrimmedTop (2);
+    sourceViewArea = views.removeFromTop (120);
+    views.removeFromTop (2);
+    processedViewArea = views.removeFromTop (120);
+    icon->setBounds (sourceViewArea.getX() + sourceViewArea.getWidth() / 2 - 70, sourceViewArea.getY() + 78, 140, 140);
+
+    const auto spacing = (float) (knobArea.getWidth() / 8.45);
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        knobs[k].knob.setTopLeftPosition ((int) (64.0f + (float) k * spacing), knobArea.getY() + 50);
+        knobs[k].label.resized();
+    }
+
+    auto header = headerArea.reduced (10, 0);
+    auto row = header.withY (15).withHeight (26);
+    row.removeFromLeft (145); // the player strip's place
+    presetBox.setBounds (row.removeFromLeft (244));
+    row.removeFromLeft (5);
+    savePresetButton.setBounds (row.removeFromLeft (35));
+    row.removeFromLeft (5);
+    erasePresetButton.setBounds (row.removeFromLeft (35));
+
+    browseButton.setBounds (header.removeFromRight (56));
+    optionsButton.setBounds (header.removeFromRight (56));
+    header.removeFromRight (20);
+    processButton.setBounds (header.removeFromRight (60).withY (15).withHeight (26));
+    header.removeFromRight (5);
+    saveButton.setBounds (header.removeFromRight (60).withY (15).withHeight (26));
+    header.removeFromRight (20);
+    realtimeModeLabel.setBounds (header.removeFromRight (54));
+    realtimeModeLabel.setJustificationType (juce::Justification::centredLeft);
+    modeToggle.setBounds (header.removeFromRight (32).withY (19).withHeight (headerArea.getHeight() - 38));
+    processModeLabel.setBounds (header.removeFromRight (54));
+    processModeLabel.setJustificationType (juce::Justification::centredRight);
+
+    auto strip = bottomArea.reduced (10, 0);
+    const auto spare = strip.getHeight() - 26;
+    const auto truePeakInset = (int) (spare / -1.5);
+    truePeakButton.setBounds (strip.removeFromRight (64).withTrimmedTop (-truePeakInset).withTrimmedBottom (-truePeakInset));
+    strip.removeFromRight (5);
+    ceilingSlider.setBounds (strip.removeFromRight (280).reduced (0, spare / 2));
+    strip.removeFromRight (5);
+    ceilingLabel.setBounds (strip.removeFromRight (54));
+    sampleRateLabel.setBounds (strip.removeFromLeft (84));
+    const auto boxInset = (int) (spare / -1.8);
+    sampleRateBox.setBounds (strip.removeFromLeft (180).withTrimmedTop (-boxInset).withTrimmedBottom (-boxInset));
+
+    feedback.setBounds (getLocalBounds());
+}

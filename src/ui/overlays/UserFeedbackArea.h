@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The grey box of a status message.
+class UserFeedbackArea : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override;
+
+    juce::String text;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "UserFeedbackArea.h"
+
+// Short status messages in one corner of the screen: shown at full opacity
+// for about 0.75 s, then faded out over 0.5 s. Covers its owner and takes
+// no clicks, so messages never block the controls.
+class UserFeedbackComponent : public juce::Component,
+                              public juce::Timer
+{
+public:
+    UserFeedbackComponent();
+
+    // Corner 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    void showMessage (const juce::String& text, int newCorner);
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    int corner = 1;
+    double fadeStep = 0.05;
+    double startLevel = 2.5;
+    double level = 0.0;
+    double boxWidth = 200.0, boxHeight = 50.0;
+    double margin = 20.0;
+    UserFeedbackArea area;
+};

@@ -1,0 +1,3 @@
+#include "NComponent.h"
+
+void NComponent::handleComponentEvent (NComponent*, int, void*) {}
