@@ -7,9 +7,11 @@
 
 namespace
 {
-// A processor holding a stereo ramp, ready for a job at its own rate.
+// A processor holding a stereo ramp, ready for a job at its own rate, with
+// the shortest filters and the sample peak.
 std::shared_ptr<ProcessorTypeI> loadedProcessor (int samples)
 {
+    writeMasteringParameters ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -1.0f, 0.0f });
     auto processor = std::make_shared<ProcessorTypeI>();
     auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, samples);
     for (int channel = 0; channel < 2; ++channel)
