@@ -46,7 +46,7 @@ void offlineGrouped (benchmark::State& state)
 {
     const auto taps = (int) state.range (0);
     GroupedBandSplitter splitter;
-    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate);
+    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate, offlineBlock, true);
     BandBlock bands;
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);
@@ -125,7 +125,7 @@ void realtimeFourLane (benchmark::State& state)
 void realtimeGrouped (benchmark::State& state)
 {
     GroupedBandSplitter splitter;
-    splitter.design (BandPlan::forParameters (shapedParameters(), true), 512, rate);
+    splitter.design (BandPlan::forParameters (shapedParameters(), true), 512, rate, realtimeBlock, false);
     BandBlock bands;
     bands.allocate (realtimeBlock);
     const auto input = noise (realtimeBlock);

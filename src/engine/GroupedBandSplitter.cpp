@@ -3,10 +3,12 @@
 #include "dsp/FIRFilter.h"
 #include "dsp/GroupConvolution.h"
 
-void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sampleRate)
+void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames,
+                                  bool useFastConvolution)
 {
     length = firLength;
     lowpassCount = plan.lowpassCount;
+    fastConvolution = useFastConvolution;
 
     lowpassTaps.resize ((size_t) lowpassCount);
     DSP::FIRFilter<float> designer;
@@ -18,10 +20,11 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
 
     for (auto& taps : groupTaps)
         taps.assign ((size_t) length, 0.0f);
-    for (auto& history : histories)
+    for (auto& channel : channels)
     {
-        history.samples.assign (2 * (size_t) length, 0.0f);
-        history.position = 0;
+        channel.line.assign ((size_t) (length + maxBlockFrames), 0.0f);
+        if (fastConvolution)
+            channel.convolver.prepare (length);
     }
     setGains (plan);
 }
@@ -50,23 +53,30 @@ void GroupedBandSplitter::setGains (const BandPlan& plan)
             high += bandTap (band, i);
         groupTaps[2][(size_t) i] = (float) high;
     }
+
+    if (fastConvolution)
+        for (auto& channel : channels)
+            channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
 }
 
 void GroupedBandSplitter::processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept
 {
-    auto& history = histories[(size_t) channel];
-    auto* samples = history.samples.data();
-    auto& low = out.low[(size_t) channel];
-    auto& mid = out.mid[(size_t) channel];
-    auto& high = out.high[(size_t) channel];
+    auto& state = channels[(size_t) channel];
+    auto* line = state.line.data();
+    auto* low = out.low[(size_t) channel].data();
+    auto* mid = out.mid[(size_t) channel].data();
+    auto* high = out.high[(size_t) channel].data();
+    std::copy (input, input + frames, line + length);
 
-    for (int i = 0; i < frames; ++i)
-    {
-        samples[history.position] = input[i];
-        samples[history.position + length] = input[i];
-        history.position = history.position + 1 == length ? 0 : history.position + 1;
+    // Output i's window is the `length` inputs ending with input i.
+    int i = 0;
+    if (fastConvolution)
+        for (; i + length <= frames; i += length)
+            state.convolver.processHop (line + i, { low + i, mid + i, high + i });
 
-        DSP::convolveThree (samples + history.position, groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data(),
-                            length, low[(size_t) i], mid[(size_t) i], high[(size_t) i]);
-    }
+    for (; i < frames; ++i)
+        DSP::convolveThree (line + i + 1, groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data(), length,
+                            low[i], mid[i], high[i]);
+
+    std::copy (line + frames, line + frames + length, line);
 }

@@ -2,6 +2,7 @@
 
 #include "BandBlock.h"
 #include "BandPlan.h"
+#include "dsp/FFTGroupConvolver.h"
 
 #include <array>
 #include <vector>
@@ -14,26 +15,31 @@
 class GroupedBandSplitter
 {
 public:
-    void design (const BandPlan& plan, int firLength, double sampleRate);
+    // Offline blocks use fast convolution: full hops of firLength samples go
+    // through FFTs, the rest through direct convolution. The realtime chain
+    // must not, since a hop would delay its output.
+    void design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames, bool useFastConvolution);
 
     // Recomputes the group taps; the histories are kept.
     void setGains (const BandPlan& plan);
 
-    // Channels are independent and may run on different threads.
+    // Up to maxBlockFrames frames. Channels are independent and may run on
+    // different threads.
     void processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept;
 
 private:
     int length = 0;
     int lowpassCount = 11;
+    bool fastConvolution = false;
     std::vector<std::vector<float>> lowpassTaps;
     std::array<std::vector<float>, 3> groupTaps; // low, mid, high
 
-    // The last `length` inputs, stored twice so that they always lie
-    // contiguously, oldest first, from `position`.
-    struct History
+    // Per channel: the last `length` inputs, oldest first, followed by room
+    // for a block, so that every output's window lies contiguously.
+    struct Channel
     {
-        std::vector<float> samples;
-        int position = 0;
+        std::vector<float> line;
+        DSP::FFTGroupConvolver convolver;
     };
-    std::array<History, 2> histories;
+    std::array<Channel, 2> channels;
 };

@@ -22,7 +22,8 @@ void MasteringNetwork::designFilters (const ParameterSet& parameters)
 {
     const auto plan = BandPlan::forParameters (parameters, settings.realtime);
     if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
-        groupedSplitter.design (plan, settings.firLength, settings.sampleRate);
+        groupedSplitter.design (plan, settings.firLength, settings.sampleRate, settings.maxBlockFrames,
+                                ! settings.realtime);
     else
         directSplitter.design (plan, settings.firLength, settings.sampleRate);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <complex>
+#include <vector>
+
+namespace DSP
+{
+// Three FIRs of one length run on the same input by overlap-save: one
+// forward transform per hop of `length` samples, three inverse ones. Much
+// cheaper than direct convolution for long filters; it works hop by hop, so
+// it suits offline blocks, not the realtime chain. prepare allocates;
+// processHop does not.
+class FFTGroupConvolver
+{
+public:
+    FFTGroupConvolver() = default;
+    ~FFTGroupConvolver();
+    FFTGroupConvolver (const FFTGroupConvolver&) = delete;
+    FFTGroupConvolver& operator= (const FFTGroupConvolver&) = delete;
+
+    void prepare (int length);
+
+    // Taps in window order: tap i weighs the input length - 1 - i samples back.
+    void setTaps (const std::array<const float*, 3>& taps);
+
+    // `window` holds 2 × length inputs, oldest first. Writes each filter's
+    // outputs for the newest `length` inputs.
+    void processHop (const float* window, const std::array<float*, 3>& outputs) noexcept;
+
+private:
+    void release();
+
+    int length = 0;
+    int bins = 0;
+    float* timeBuffer = nullptr;
+    std::complex<float>* inputSpectrum = nullptr;
+    std::complex<float>* productSpectrum = nullptr;
+    std::array<std::vector<std::complex<float>>, 3> filterSpectra;
+    void* forward = nullptr;
+    void* inverse = nullptr;
+};
+}
