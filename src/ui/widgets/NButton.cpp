@@ -12,19 +12,10 @@ void NButton::triggerClick()
 
 void NButton::updateColours()
 {
-    if (! isEnabled())
-    {
-        fillColour = disabled.fill;
-        borderColour = disabled.border;
-        textColour = disabled.text;
-    }
-    else
-    {
-        const auto& state = isMouseOver ? mouseOver : normal;
-        fillColour = state.fill;
-        borderColour = normal.border;
-        textColour = state.text;
-    }
+    const auto current = currentButtonColours (isEnabled(), nullptr, isMouseOver, normal, mouseOver, disabled);
+    fillColour = current.fill;
+    borderColour = current.border;
+    textColour = current.text;
     dirty.exchange (true);
     repaint();
 }
@@ -42,14 +33,7 @@ void NButton::paint (juce::Graphics& g)
         g.drawRect (0, 0, getWidth(), getHeight(), 2);
     }
 
-    const auto t = borderThickness;
-    g.setColour (fillColour);
-    g.fillRect (juce::Rectangle<float> (t, t, (float) getWidth() - 2.0f * t, (float) getHeight() - 2.0f * t));
-
-    g.setColour (textColour);
-    g.setFont (11.0f);
-    g.drawText (juce::String (text), juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), (float) getHeight()),
-                juce::Justification::centred, true);
+    paintButtonFace (g, getWidth(), getHeight(), borderThickness, fillColour, textColour, text);
 }
 
 void NButton::resized()

@@ -2,25 +2,10 @@
 
 void VLButton::updateColours()
 {
-    if (! isEnabled())
-    {
-        fillColour = disabled.fill;
-        borderColour = disabled.border;
-        textColour = disabled.text;
-    }
-    else if (isActive)
-    {
-        fillColour = active.fill;
-        borderColour = active.border;
-        textColour = active.text;
-    }
-    else
-    {
-        const auto& state = isMouseOver ? mouseOver : normal;
-        fillColour = state.fill;
-        borderColour = normal.border;
-        textColour = state.text;
-    }
+    const auto current = currentButtonColours (isEnabled(), isActive ? &active : nullptr, isMouseOver, normal, mouseOver, disabled);
+    fillColour = current.fill;
+    borderColour = current.border;
+    textColour = current.text;
     repaint();
 }
 
@@ -32,14 +17,7 @@ void VLButton::paint (juce::Graphics& g)
         g.fillRect (0, 0, getWidth(), getHeight());
     }
 
-    const auto t = borderThickness;
-    g.setColour (fillColour);
-    g.fillRect (juce::Rectangle<float> (t, t, (float) getWidth() - 2.0f * t, (float) getHeight() - 2.0f * t));
-
-    g.setColour (textColour);
-    g.setFont (11.0f);
-    g.drawText (juce::String (text), juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), (float) getHeight()),
-                juce::Justification::centred, true);
+    paintButtonFace (g, getWidth(), getHeight(), borderThickness, fillColour, textColour, text);
 }
 
 void VLButton::resized()
