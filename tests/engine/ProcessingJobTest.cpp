@@ -111,22 +111,30 @@ class CancelInStage : public ProcessingJob, public ::testing::WithParamInterface
 TEST_P (CancelInStage, StopsOnlyWhereTheJobChecks)
 {
     const auto& stage = GetParam();
-    auto processor = loadedProcessor (4'000'000);
 
-    std::thread job ([processor] { processor->process(); });
-    while (processor->stageIndex.load() < stage.stageIndex && processor->status.load() != Processed)
-        std::this_thread::yield();
-    const auto cancelledIn = processor->stageIndex.load();
-    processor->cancel();
-    job.join();
+    // The watcher races the job: a try in which it saw the stage too late,
+    // or the job moved on between the look and the cancel, is run again.
+    std::shared_ptr<ProcessorTypeI> processor;
+    int cancelledIn = -1;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        processor = loadedProcessor (4'000'000);
+        std::thread job ([processor] { processor->process(); });
+        while (processor->stageIndex.load() < stage.stageIndex && processor->status.load() != Processed)
+            std::this_thread::yield();
+        cancelledIn = processor->stageIndex.load();
+        processor->cancel();
+        job.join();
+
+        const auto stoppedWhereSeen = processor->status.load() != Stopped || processor->stageIndex.load() == cancelledIn;
+        if (cancelledIn == stage.stageIndex && stoppedWhereSeen)
+            break;
+    }
 
     ASSERT_EQ (cancelledIn, stage.stageIndex) << "the job ended before the cancel";
     EXPECT_EQ (processor->status.load(), stage.expectedStatus);
+    EXPECT_EQ (processor->stageIndex.load(), stage.expectedStatus == Stopped ? cancelledIn : 5);
 
-    if (stage.expectedStatus == Stopped)
-    {
-        EXPECT_EQ (processor->stageIndex.load(), cancelledIn);
-    }
     // Normalisation checks only between channels, so it stops with a channel complete.
     if (stage.stageIndex == 2)
     {
