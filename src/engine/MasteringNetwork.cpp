@@ -81,10 +81,14 @@ void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
 
 void MasteringNetwork::processBlock (float* left, float* right, int frames) noexcept
 {
-    splitBlock (left, right, frames);
-    mixMidSide (frames);
-    finishChannel (0, left, frames);
-    finishChannel (1, right, frames);
+    for (int done = 0; done < frames; done += settings.maxBlockFrames)
+    {
+        const auto chunk = std::min (settings.maxBlockFrames, frames - done);
+        splitBlock (left + done, right + done, chunk);
+        mixMidSide (chunk);
+        finishChannel (0, left + done, chunk);
+        finishChannel (1, right + done, chunk);
+    }
 }
 
 void MasteringNetwork::processFrame (float& left, float& right) noexcept

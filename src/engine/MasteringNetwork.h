@@ -43,11 +43,11 @@ class MasteringNetwork
 public:
     void setUp (const ParameterSet& parameters, const NetworkSettings& settings);
 
-    // In place.
+    // In place, any number of frames.
     void processBlock (float* left, float* right, int frames) noexcept;
     void processFrame (float& left, float& right) noexcept;
 
-    // The three steps of processBlock.
+    // The three steps of processBlock, for up to maxBlockFrames frames.
     void splitBlock (const float* left, const float* right, int frames) noexcept;
     void splitChannel (int channel, const float* input, int frames) noexcept; // grouped split only
     void mixMidSide (int frames) noexcept;

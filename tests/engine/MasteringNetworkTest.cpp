@@ -145,3 +145,35 @@ TEST (BandPlan, LowCutHasAFloorOf5Hz)
         EXPECT_NEAR (BandPlan::forParameters (parameters, false).cutoffsHz[0], hz, 1.0e-4) << lowCut;
     }
 }
+
+TEST (MasteringNetwork, BlocksOfAnySizeSoundLikeFrameByFrame)
+{
+    ParameterSet parameters { 0.5f, 0.73f, 0.4f, 0.5f, 0.67f, 0.9f, 0.6f, 0.5f, 0.85f, 0.5f, -0.3f, 0.0f };
+    StereoSignal input;
+    juce::Random random (5);
+    for (int i = 0; i < 12000; ++i)
+    {
+        input.left.push_back (0.8f * std::sin (0.013f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
+        input.right.push_back (0.7f * std::sin (0.021f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
+    }
+    const auto frameByFrame = runNetwork (parameters, 256, input);
+
+    // Uneven blocks, two of them larger than the network's block capacity
+    // of 4096 frames, through fast and direct convolution alike.
+    MasteringNetwork network;
+    network.setUp (parameters, NetworkSettings::offline (rate, 256));
+    auto blocks = input;
+    size_t done = 0;
+    for (const size_t size : { 1u, 511u, 5000u, 64u, 6424u })
+    {
+        network.processBlock (blocks.left.data() + done, blocks.right.data() + done, (int) size);
+        done += size;
+    }
+    ASSERT_EQ (done, input.left.size());
+
+    for (size_t i = 0; i < done; ++i)
+    {
+        ASSERT_NEAR (blocks.left[i], frameByFrame.left[i], 1.0e-5f) << i;
+        ASSERT_NEAR (blocks.right[i], frameByFrame.right[i], 1.0e-5f) << i;
+    }
+}
