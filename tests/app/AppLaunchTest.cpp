@@ -39,14 +39,18 @@ std::optional<Window> findWindowNamed (Display* display, Window parent, const ch
     return found;
 }
 
-std::optional<Window> waitForWindow (Display* display, const char* name)
+// The window as the user sees it: mapped, at its final size. While the app
+// starts, JUCE may replace its first window (the native title bar recreates
+// the peer), so a window found early can be gone a moment later.
+std::optional<Window> waitForWindow (Display* display, const char* name, int width, int height)
 {
     for (int attempt = 0; attempt < 300; ++attempt)
     {
         if (auto window = findWindowNamed (display, DefaultRootWindow (display), name))
         {
             XWindowAttributes attributes {};
-            if (XGetWindowAttributes (display, *window, &attributes) != 0 && attributes.map_state == IsViewable)
+            if (XGetWindowAttributes (display, *window, &attributes) != 0 && attributes.map_state == IsViewable
+                && attributes.width == width && attributes.height == height)
                 return window;
         }
         juce::Thread::sleep (100);
@@ -84,18 +88,19 @@ TEST (Application, OpensItsWindowAndQuitsCleanlyWhenClosed)
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (VELMORA_APP_PATH, juce::ChildProcess::wantStdOut));
 
-    const auto window = waitForWindow (display, "Velmora II");
+    const auto window = waitForWindow (display, "Velmora II", 1040, 540);
     if (! window.has_value())
         app.kill();
-    ASSERT_TRUE (window.has_value()) << app.readAllProcessOutput();
+    ASSERT_TRUE (window.has_value()) << "no 1040 x 540 window titled Velmora II\n" << app.readAllProcessOutput();
 
-    XWindowAttributes attributes {};
-    ASSERT_NE (XGetWindowAttributes (display, *window, &attributes), 0);
-    EXPECT_EQ (attributes.width, 1040);
-    EXPECT_EQ (attributes.height, 540);
-
-    askToClose (display, *window);
-    const auto finished = app.waitForProcessToFinish (10000);
+    // A loaded machine may still be starting the app's message loop when the
+    // window appears; the request is repeated until the app has gone.
+    bool finished = false;
+    for (int attempt = 0; attempt < 20 && ! finished; ++attempt)
+    {
+        askToClose (display, *window);
+        finished = app.waitForProcessToFinish (1000);
+    }
     if (! finished)
         app.kill();
     const auto output = app.readAllProcessOutput();

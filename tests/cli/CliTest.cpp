@@ -127,12 +127,24 @@ TEST_F (Cli, InterruptCancelsAndWritesNothing)
     juce::ChildProcess cli;
     ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
                                                 output.getFullPathName(), "--set", "quality=1", "--quiet" }));
-    juce::Thread::sleep (300);
-    ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
-
     // ChildProcess cannot send a signal; its process id is the youngest child.
-    const auto pid = juce::String (juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children").loadFileAsString()).trim();
+    const auto pid = juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children")
+                         .loadFileAsString().trim();
     ASSERT_FALSE (pid.isEmpty());
+
+    // Interrupt as soon as the tool has taken over Ctrl-C, while it loads or masters.
+    const auto catchesInterrupt = [&pid]
+    {
+        juce::StringArray status;
+        juce::File ("/proc/" + pid + "/status").readLines (status);
+        for (const auto& line : status)
+            if (line.startsWith ("SigCgt:"))
+                return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1 << (SIGINT - 1))) != 0;
+        return false;
+    };
+    for (int wait = 0; wait < 1000 && ! catchesInterrupt(); ++wait)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
     kill ((pid_t) pid.getLargeIntValue(), SIGINT);
 
     const auto text = cli.readAllProcessOutput();
