@@ -66,8 +66,12 @@ const Preset* findPreset (const ProcessorTypeI& processor, const std::optional<s
 // progress and watches for an interrupt.
 bool runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
 {
-    std::thread job ([processor] { processor->process(); });
-    while (processor->status.load() != Processed && processor->status.load() != Stopped)
+    std::atomic<bool> finished { false };
+    std::thread job ([processor, &finished] {
+        processor->process();
+        finished = true;
+    });
+    while (! finished)
     {
         if (interrupted)
             processor->cancel();
