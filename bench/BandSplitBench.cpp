@@ -31,7 +31,6 @@ void offlineDirect (benchmark::State& state)
     const auto plan = BandPlan::forParameters (shapedParameters(), false);
     DirectBandSplitter splitter;
     splitter.design (plan, taps, rate);
-    splitter.setGains (plan);
     BandBlock bands;
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);

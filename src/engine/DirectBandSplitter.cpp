@@ -6,6 +6,7 @@ void DirectBandSplitter::design (const BandPlan& plan, int firLength, double sam
     for (int i = 0; i < lowpassCount; ++i)
         lowpasses[(size_t) i].design (firLength, sampleRate, plan.cutoffsHz[(size_t) i]);
     dry.setLength (firLength / 2);
+    setGains (plan);
 }
 
 void DirectBandSplitter::setGains (const BandPlan& plan)

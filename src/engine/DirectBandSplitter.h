@@ -14,6 +14,7 @@
 class DirectBandSplitter
 {
 public:
+    // Also takes the plan's band gains.
     void design (const BandPlan& plan, int firLength, double sampleRate);
     void setGains (const BandPlan& plan);
 

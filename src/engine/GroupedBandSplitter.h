@@ -17,7 +17,8 @@ class GroupedBandSplitter
 public:
     // Offline blocks use fast convolution: full hops of firLength samples go
     // through FFTs, the rest through direct convolution. The realtime chain
-    // must not, since a hop would delay its output.
+    // must not, since a hop would delay its output. Also takes the plan's
+    // band gains.
     void design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames, bool useFastConvolution);
 
     // Recomputes the group taps; the histories are kept.

@@ -5,7 +5,6 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
     settings = newSettings;
     bands.allocate (settings.maxBlockFrames);
     designFilters (parameters);
-    setBandGains (parameters);
     setUpCompressors (parameters);
     setUpLimiters (parameters);
     setUpMonoBassFilter (parameters);

@@ -53,7 +53,8 @@ public:
     void mixMidSide (int frames) noexcept;
     void finishChannel (int channel, float* output, int frames) noexcept;
 
-    // Parts of setUp, for retuning while the network runs.
+    // Parts of setUp, for retuning while the network runs. designFilters
+    // also sets the band gains; setBandGains changes only them.
     void designFilters (const ParameterSet& parameters);
     void setBandGains (const ParameterSet& parameters);
     void setUpCompressors (const ParameterSet& parameters);
