@@ -30,8 +30,7 @@ public:
         threshold = (T) std::pow (10.0, thresholdDb / 20.0);
         inputGain = 1;
         outputGain = 1;
-        ring.assign ((size_t) std::max (0, lookaheadSamples), T (0));
-        writeIndex = 0;
+        clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
     T processSample (T x) noexcept

@@ -27,8 +27,7 @@ public:
         ceilingGain = (T) std::pow (10.0, ceilingDb * 0.05);
         inputGain = 1;
         outputGain = 1;
-        ring.assign ((size_t) std::max (0, lookaheadSamples), T (0));
-        writeIndex = 0;
+        clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
     T processSample (T x) noexcept

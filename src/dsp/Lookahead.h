@@ -1,9 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace DSP
 {
+// Empties the ring for a new length; allocates only when it grows.
+template <typename T>
+void clearLookahead (std::vector<T>& ring, int& writeIndex, int length)
+{
+    ring.assign ((size_t) std::max (0, length), T (0));
+    writeIndex = 0;
+}
+
 // Stores x in a lookahead ring of `length` slots and gives back the sample
 // it displaces: a delay of length - 1 samples (one sample when length is 1),
 // none when the ring is empty.
