@@ -1,7 +1,9 @@
 // Loading a 4-minute stereo FLAC: decoding alone, and the processor's whole
 // load (decoding plus the robust-peak histogram).
+#include "FourMinuteTrack.h"
 #include "engine/ProcessorTypeI.h"
-#include "engine/RobustPeak.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
 
@@ -11,19 +13,12 @@ const juce::File& fourMinuteFlac()
 {
     static const juce::File file = []
     {
-        constexpr double rate = 44100.0;
-        constexpr int samples = (int) (rate * 240);
-        juce::AudioBuffer<float> buffer (2, samples);
-        juce::Random random (1);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (channel, i, 0.4f * std::sin (0.03f * (float) i * (float) (channel + 1)) + 0.1f * (random.nextFloat() - 0.5f));
-
+        const auto track = fourMinuteTrack();
         auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-4min.flac");
         target.deleteFile();
         juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (target.createOutputStream().release(), rate, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (target.createOutputStream().release(), fourMinuteTrackRate, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (*track, 0, track->getNumSamples());
         return target;
     }();
     return file;

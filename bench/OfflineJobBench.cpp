@@ -1,4 +1,5 @@
 // The whole offline job on a 4-minute stereo 44.1 kHz track, at each quality.
+#include "FourMinuteTrack.h"
 #include "engine/Diagnostics.h"
 #include "engine/OfflineMasteringChain.h"
 
@@ -8,23 +9,6 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int fourMinutes = (int) (rate * 240);
-
-std::shared_ptr<juce::AudioBuffer<float>> fourMinuteTrack()
-{
-    static const auto track = []
-    {
-        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, fourMinutes);
-        juce::Random random (3);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < fourMinutes; ++i)
-                buffer->setSample (c, i, 0.4f * std::sin (0.02f * (float) i * (float) (c + 1)) + 0.1f * (random.nextFloat() - 0.5f));
-        return buffer;
-    }();
-    return track;
-}
-
 double peakMemoryMegabytes()
 {
     rusage usage {};
@@ -40,7 +24,7 @@ void runJob (benchmark::State& state, NetworkSettings::BandSplit split)
 
     auto processor = std::make_shared<ProcessorTypeI>();
     processor->setSourceBuffer (fourMinuteTrack());
-    processor->sourceSampleRate = rate;
+    processor->sourceSampleRate = fourMinuteTrackRate;
     processor->robustPeak = 0.5f;
     processor->normalisationGain = 1.84f;
 
