@@ -41,11 +41,11 @@ void decodeOnly (benchmark::State& state)
 void loadFile (benchmark::State& state)
 {
     ProcessorTypeI processor;
-    processor.sourceFile = std::make_shared<juce::File> (fourMinuteFlac());
+    processor.setSourceFile (std::make_shared<juce::File> (fourMinuteFlac()));
     for (auto _ : state)
     {
         processor.loadFile();
-        benchmark::DoNotOptimize (processor.robustPeak);
+        benchmark::DoNotOptimize (processor.robustPeak.load());
     }
 }
 }

@@ -2,6 +2,7 @@
 
 #include "ProgressDisplay.h"
 #include "engine/ControlValues.h"
+#include "engine/PresetParameters.h"
 #include "engine/Diagnostics.h"
 #include "engine/ProcessorTypeI.h"
 #include "persistence/AppData.h"
@@ -112,7 +113,7 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         parameters[(size_t) index] = value;
     writeMasteringParameters (parameters);
 
-    processor->sourceFile = std::make_shared<juce::File> (input);
+    processor->setSourceFile (std::make_shared<juce::File> (input));
     processor->loadFile();
     if (processor->status.load() != Loaded)
         return fail ("cannot load '" + options.input + "': " + processor->loadFailureReason.toStdString());
@@ -120,7 +121,10 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     processor->targetSampleRate = options.targetSampleRate;
     processor->processSelection = options.selection.has_value();
     if (options.selection)
-        std::tie (processor->selectionStart, processor->selectionEnd) = *options.selection;
+    {
+        processor->selectionStart = options.selection->first;
+        processor->selectionEnd = options.selection->second;
+    }
 
     ProgressDisplay progress (showProgress);
     if (! runJob (processor, interrupted, progress))
@@ -149,7 +153,7 @@ int runPresetsCommand()
     for (const auto& preset : processor->presets)
     {
         std::cout << preset.name << "\t" << (preset.isProtected ? "protected" : "user");
-        const auto values = preset.toParameters();
+        const auto values = presetParameters (preset);
         for (int i = 0; i < masteringParameterCount; ++i)
             std::cout << "\t" << masteringParameterName (i) << "=" << formatPresetNumber (values[(size_t) i]);
         std::cout << "\n";

@@ -1,13 +1,9 @@
 #include "ControlValues.h"
 
+#include "PresetParameters.h"
+
 #include <algorithm>
 #include <cmath>
-
-float quantiseKnobPosition (float position, float step)
-{
-    const auto clamped = std::clamp (position, 0.0f, 1.0f);
-    return std::clamp (std::roundf (clamped * (1.0f / step)) * step, 0.0f, 1.0f);
-}
 
 float snapCeiling (float decibels)
 {
@@ -23,7 +19,7 @@ float knobStep (int parameterIndex)
 
 ParameterSet controlParameters (const Preset& preset)
 {
-    auto values = preset.toParameters();
+    auto values = presetParameters (preset);
     for (int i = MasteringParameter::lowCut; i <= MasteringParameter::loudnessRelease; ++i)
         values[(size_t) i] = quantiseKnobPosition (values[(size_t) i], knobStep (i));
     values[MasteringParameter::ceiling] = snapCeiling (values[MasteringParameter::ceiling]);

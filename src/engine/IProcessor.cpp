@@ -28,28 +28,54 @@ void IProcessor::announceStatus (int newStatus)
 {
     status = newStatus;
     statusChanged = true;
+    const std::lock_guard<std::mutex> hold (listenerLock);
     if (listener != nullptr)
         listener->processorStateChanged();
 }
 
-void IProcessor::loadFile()
+void IProcessor::setListener (ProcessorListener* newListener)
+{
+    const std::lock_guard<std::mutex> hold (listenerLock);
+    listener = newListener;
+}
+
+bool IProcessor::claimLoad()
 {
     int previous = Idle;
     if (! claimStatus (Loading, previous))
-    {
-        loadFailureReason = previous == Processing ? "a track is being processed" : "another track is still loading";
-        return;
-    }
-
+        return false;
+    statusBeforeLoad = previous;
     announceStatus (Loading);
+    return true;
+}
 
-    const auto loaded = sourceFile != nullptr && decode (*sourceFile);
-    if (sourceFile == nullptr)
+void IProcessor::loadClaimedFile()
+{
+    const auto file = getSourceFile();
+    const auto loaded = file != nullptr && decode (*file);
+    if (file == nullptr)
         loadFailureReason = "no file chosen";
     if (loaded)
         loadFailureReason = {};
 
-    announceStatus (loaded || previous != Idle ? Loaded : Idle);
+    announceStatus (loaded || statusBeforeLoad != Idle ? Loaded : Idle);
+}
+
+bool IProcessor::loadFile()
+{
+    if (! claimLoad())
+        return false;
+    loadClaimedFile();
+    return true;
+}
+
+bool IProcessor::claimJob()
+{
+    int previous = Idle;
+    if (! claimStatus (Processing, previous))
+        return false;
+    announceStatus (Processing);
+    return true;
 }
 
 bool IProcessor::decode (const juce::File& file)
@@ -94,8 +120,9 @@ bool IProcessor::decode (const juce::File& file)
     sourceChannels = channels;
     sourceLength = length;
     sourceSampleRate = reader->sampleRate;
-    robustPeak = findRobustPeak (*buffer, robustPeakFraction);
-    normalisationGain = normalisationTarget / robustPeak;
+    const auto peak = findRobustPeak (*buffer, robustPeakFraction);
+    robustPeak = peak;
+    normalisationGain = normalisationTarget / peak;
     setSourceBuffer (std::move (buffer));
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The mastering processor as the rest of the program sees it. Loads and jobs
@@ -31,12 +32,27 @@ public:
     virtual void updateRealtimeParameters() {}
     virtual void prepareRealtime (double sampleRate);
 
-    // Decodes sourceFile into sourceBuffer. Refused while a job runs; a file
-    // that cannot be decoded leaves the loaded track as it was.
-    void loadFile();
+    // Claims the processor for loading sourceFile and announces Loading.
+    // False while a load or a job runs (status tells which); a screen calls
+    // it on the message thread, so a refusal is known before a worker starts.
+    bool claimLoad();
+
+    // Decodes the file a successful claimLoad took. A file that cannot be
+    // decoded leaves the loaded track as it was. Worker thread.
+    void loadClaimedFile();
+
+    // claimLoad and loadClaimedFile in one call; false when refused.
+    bool loadFile();
+
+    // A job claims the processor the same way: false while a load or job runs.
+    bool claimJob();
 
     bool statusChangedSinceLastTick();
     bool progressChangedSinceLastTick();
+
+    // Told of each status change until cleared; clearing waits for a call
+    // in progress, so the listener may be destroyed right after.
+    void setListener (ProcessorListener* newListener);
 
     // Buffers are replaced whole; a reader on another thread takes its own
     // reference first, so the buffer outlives the read.
@@ -45,35 +61,36 @@ public:
     void setSourceBuffer (BufferPtr buffer) { std::atomic_store (&sourceBuffer, std::move (buffer)); }
     void setProcessedBuffer (BufferPtr buffer) { std::atomic_store (&processedBuffer, std::move (buffer)); }
 
-    bool processSelection = false;
+    std::shared_ptr<juce::File> getSourceFile() const { return std::atomic_load (&sourceFile); }
+    void setSourceFile (std::shared_ptr<juce::File> file) { std::atomic_store (&sourceFile, std::move (file)); }
+
+    std::atomic<bool> processSelection { false };
     int sourceChannels = 0;
     int sourceLength = 0;
     std::atomic<int> mode { 0 };
-    int stageCount = 13;
+    std::atomic<int> stageCount { 13 };
     std::atomic<float> stageProgress { 0.0f };
     std::atomic<float> stageFraction { 0.0f };
     SharedText stageName;
     std::atomic<int> stageIndex { 0 };
     std::atomic<int> progressCounter { 0 };
     int lastSeenProgress = 0;
-    double selectionStart = 0.0;
-    double selectionEnd = 1.0;
-    double processedStart = 0.0;
-    double processedEnd = 0.0;
+    std::atomic<double> selectionStart { 0.0 };
+    std::atomic<double> selectionEnd { 1.0 };
+    std::atomic<double> processedStart { 0.0 };
+    std::atomic<double> processedEnd { 0.0 };
     std::atomic<int> status { Idle };
     int lastSeenStatus = Idle;
     std::atomic<bool> statusChanged { false };
-    ProcessorListener* listener = nullptr;
-    float robustPeak = 0.0f;
+    std::atomic<float> robustPeak { 0.0f };
     float robustPeakFraction = 0.00015f;
     float normalisationTarget = 0.92f;
-    float normalisationGain = 0.0f;
+    std::atomic<float> normalisationGain { 0.0f };
     juce::String fileName;
     juce::String filePath;
     juce::String fileFolder;
     juce::String fileExtension;
     juce::String fileBaseName;
-    std::shared_ptr<juce::File> sourceFile;
     juce::AudioFormatManager formatManager;
     double sourceSampleRate = 44100.0;
     double targetSampleRate = 44100.0;
@@ -87,14 +104,19 @@ public:
     juce::String loadFailureReason;
 
 protected:
-    // Moves status to `next` unless a load or a job is under way, so the two
-    // never overlap. Gives the status it replaced.
-    bool claimStatus (ProcessorStatus next, int& previous);
+    void announceStatus (int newStatus);
 
     std::shared_ptr<Buffer> sourceBuffer;
     std::shared_ptr<Buffer> processedBuffer;
 
 private:
-    void announceStatus (int newStatus);
+    // Moves status to `next` unless a load or a job is under way, so the two
+    // never overlap. Gives the status it replaced.
+    bool claimStatus (ProcessorStatus next, int& previous);
     bool decode (const juce::File& file);
+
+    std::shared_ptr<juce::File> sourceFile;
+    int statusBeforeLoad = Idle;
+    std::mutex listenerLock;
+    ProcessorListener* listener = nullptr;
 };

@@ -18,16 +18,13 @@ constexpr auto relaxed = std::memory_order_relaxed;
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
     : processor (p), parameters (values), bandSplit (split), source (p.getSourceBuffer())
 {
+    const bool selectionOnly = processor.processSelection;
+    range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
     plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
-                           processor.targetSampleRate, processor.processSelection,
-                           processor.selectionStart, processor.selectionEnd);
-    processor.targetSampleRate = plan.procRate;
+                           processor.targetSampleRate, selectionOnly, range.first, range.second);
 
     output = std::make_shared<IProcessor::Buffer> (outputChannels, plan.outLength);
     output->clear();
-    processor.setProcessedBuffer (output);
-    processor.processedStart = processor.processSelection ? processor.selectionStart : 0.0;
-    processor.processedEnd = processor.processSelection ? processor.selectionEnd : 1.0;
 }
 
 bool OfflineMasteringChain::run()
@@ -36,7 +33,16 @@ bool OfflineMasteringChain::run()
         return false;
 
     finalise (detectPeak());
+    publish();
     return true;
+}
+
+void OfflineMasteringChain::publish()
+{
+    processor.targetSampleRate = plan.procRate;
+    processor.processedStart = range.first;
+    processor.processedEnd = range.second;
+    processor.setProcessedBuffer (output);
 }
 
 void OfflineMasteringChain::enterStage (const char* name)
@@ -101,8 +107,8 @@ bool OfflineMasteringChain::normalise()
     bumpProgress();
     enterStage ("Normalisation processing");
 
-    const auto peak = processor.robustPeak;
-    const auto gain = processor.normalisationGain;
+    const auto peak = processor.robustPeak.load();
+    const auto gain = processor.normalisationGain.load();
     const auto count = (float) plan.count();
 
     for (int channel = 0; channel < outputChannels; ++channel)

@@ -5,6 +5,8 @@
 #include "OfflineJobPlan.h"
 #include "ProcessorTypeI.h"
 
+#include <utility>
+
 // The stages of one offline job, publishing progress in the processor's
 // fields and stopping at the cancellation checks. Runs on the job's thread.
 class OfflineMasteringChain
@@ -13,7 +15,9 @@ public:
     OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
                            NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
-    // False when the job was cancelled at one of its checks.
+    // False when the job was cancelled at one of its checks. Only a finished
+    // job replaces the processed track, its rate and its range, so a cancel
+    // keeps the previous result.
     bool run();
 
 private:
@@ -22,6 +26,7 @@ private:
     bool applyNetwork();
     float detectPeak();
     void finalise (float peak);
+    void publish();
 
     void enterStage (const char* name);
     void bumpProgress();
@@ -32,6 +37,7 @@ private:
     const ParameterSet parameters;
     const NetworkSettings::BandSplit bandSplit;
     const IProcessor::BufferPtr source;
+    std::pair<double, double> range; // of the track, as fractions
     OfflineJobPlan plan;
     IProcessor::BufferPtr output;
 };

@@ -14,10 +14,12 @@ void ProcessorTypeI::cancel()
 
 void ProcessorTypeI::process()
 {
-    int previous = Idle;
-    if (! claimStatus (Processing, previous))
-        return;
+    if (claimJob())
+        runClaimedJob();
+}
 
+void ProcessorTypeI::runClaimedJob()
+{
     cancelRequested = false;
     busy.waitUntilFree();
 
@@ -27,5 +29,15 @@ void ProcessorTypeI::process()
     stageIndex = 0;
 
     OfflineMasteringChain chain (*this, readMasteringParameters());
-    status = chain.run() ? Processed : Stopped;
+    if (chain.run())
+    {
+        processedSampleRate = targetSampleRate;
+        announceStatus (Processed);
+    }
+    else
+    {
+        // The requested rate gives way to the rate of the result still shown.
+        targetSampleRate = processedSampleRate;
+        announceStatus (Stopped);
+    }
 }

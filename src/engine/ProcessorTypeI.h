@@ -11,7 +11,11 @@ class ProcessorTypeI : public IProcessor
 public:
     ProcessorTypeI();
 
+    // Claims the processor and runs the job; nothing while a load or job runs.
     void process() override;
+
+    // Runs the job a successful claimJob took. Worker thread.
+    void runClaimedJob();
     void cancel() override;
 
     std::array<float, masteringParameterCount> parameterSnapshot {};
@@ -19,4 +23,7 @@ public:
     double realtimeSampleRate = 44100.0;
     int realtimeBlockSize = 512;
     std::atomic<bool> cancelRequested { false };
+
+private:
+    double processedSampleRate = 44100.0;
 };

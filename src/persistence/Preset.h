@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/MasteringParameters.h"
-
 #include <juce_core/juce_core.h>
 
 // A named set of the twelve mastering parameters, in their index order.
@@ -22,9 +20,6 @@ struct Preset
     float loudnessRelease = 0.0f;
     float ceiling = -0.33f;
     bool truePeak = false;
-
-    ParameterSet toParameters() const;
-    static Preset fromParameters (const juce::String& name, const juce::String& version, const ParameterSet& values);
 };
 
 // The numeric fields with their stored tags, in parameter order; truePeak,

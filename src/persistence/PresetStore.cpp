@@ -5,6 +5,7 @@
 #include "PresetText.h"
 #include "engine/Diagnostics.h"
 #include "engine/MasteringParameters.h"
+#include "engine/PresetParameters.h"
 #include "engine/ProcessorTypeI.h"
 
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
@@ -37,7 +38,7 @@ int addPreset (IProcessor& processor, const juce::String& name)
 {
     writeDiagnosticLine ("Saving preset name : " + name.toStdString());
 
-    processor.presets.push_back (Preset::fromParameters (name, "2.1.1", readMasteringParameters()));
+    processor.presets.push_back (presetFromParameters (name, "2.1.1", readMasteringParameters()));
     const auto index = processor.presetCount++;
     writePresets (processor);
     return index;

@@ -1,15 +1,23 @@
 #include "PresetText.h"
 
+#include <array>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
 namespace
 {
-Preset factoryPreset (const char* name, const char* version, const ParameterSet& values)
+// Values in field order, the true-peak switch last.
+Preset factoryPreset (const char* name, const char* version, const std::array<float, std::size (presetValueFields) + 1>& values)
 {
-    auto preset = Preset::fromParameters (name, version, values);
+    Preset preset;
+    preset.name = name;
+    preset.version = version;
     preset.isProtected = true;
+    size_t index = 0;
+    for (const auto& named : presetValueFields)
+        preset.*named.field = values[index++];
+    preset.truePeak = values[index] > 0.5f;
     return preset;
 }
 

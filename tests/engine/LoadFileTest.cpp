@@ -16,7 +16,7 @@ struct StatusRecorder : ProcessorListener
 
 void loadInto (ProcessorTypeI& processor, const juce::File& file)
 {
-    processor.sourceFile = std::make_shared<juce::File> (file);
+    processor.setSourceFile (std::make_shared<juce::File> (file));
     processor.loadFile();
 }
 
@@ -43,7 +43,7 @@ TEST_P (LoadEachFormat, DecodesTheTrackAndItsNames)
 
     ProcessorTypeI processor;
     StatusRecorder recorder (processor);
-    processor.listener = &recorder;
+    processor.setListener (&recorder);
     loadInto (processor, file);
 
     EXPECT_EQ (recorder.seen, (std::vector<int> { Loading, Loaded }));
@@ -89,10 +89,10 @@ TEST (LoadFile, UndecodableFileKeepsThePreviousTrackAndItsNames)
     ProcessorTypeI processor;
     loadInto (processor, good);
     const auto track = processor.getSourceBuffer();
-    const auto peak = processor.robustPeak;
+    const auto peak = processor.robustPeak.load();
 
     StatusRecorder recorder (processor);
-    processor.listener = &recorder;
+    processor.setListener (&recorder);
     loadInto (processor, bad);
 
     EXPECT_EQ (recorder.seen, (std::vector<int> { Loading, Loaded }));
@@ -122,10 +122,10 @@ TEST (LoadFile, RefusedWhileAJobRuns)
     ProcessorTypeI processor;
     const auto track = processor.getSourceBuffer();
     processor.status = Processing;
-    loadInto (processor, file);
+    processor.setSourceFile (std::make_shared<juce::File> (file));
 
+    EXPECT_FALSE (processor.loadFile());
     EXPECT_EQ (processor.status.load(), Processing);
     EXPECT_EQ (processor.getSourceBuffer(), track);
     EXPECT_TRUE (processor.fileName.isEmpty());
-    EXPECT_FALSE (processor.loadFailureReason.isEmpty());
 }

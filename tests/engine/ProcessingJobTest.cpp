@@ -45,7 +45,7 @@ TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
     processor->process();
 
     EXPECT_EQ (processor->status.load(), Processed);
-    EXPECT_EQ (processor->stageCount, 5);
+    EXPECT_EQ (processor->stageCount.load(), 5);
     EXPECT_EQ (processor->stageIndex.load(), 5);
     EXPECT_EQ (processor->stageName.get(), "Finalising channel 1");
     EXPECT_FLOAT_EQ (processor->stageFraction.load(), 1.0f);
@@ -61,9 +61,16 @@ TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
     EXPECT_FALSE (processor->progressChangedSinceLastTick());
 }
 
-TEST_F (ProcessingJob, CancelDuringResamplingStopsAfterTheFirstChannel)
+TEST_F (ProcessingJob, CancelDuringResamplingKeepsThePreviousResult)
 {
     auto processor = loadedProcessor (1000);
+    processor->process();
+    const auto previous = processor->getProcessedBuffer();
+
+    processor->targetSampleRate = 48000.0;
+    processor->processSelection = true;
+    processor->selectionStart = 0.25;
+    processor->selectionEnd = 0.5;
 
     // The job waits for the realtime gate after it has cleared old cancel
     // requests, so holding the gate places the cancel inside the job.
@@ -78,11 +85,11 @@ TEST_F (ProcessingJob, CancelDuringResamplingStopsAfterTheFirstChannel)
     EXPECT_EQ (processor->stageIndex.load(), 0);
     EXPECT_FLOAT_EQ (processor->stageProgress.load(), 0.5f);
 
-    const auto output = processor->getProcessedBuffer();
-    ASSERT_EQ (output->getNumChannels(), 2);
-    EXPECT_EQ (output->getNumSamples(), 1000);
-    EXPECT_GT (output->getMagnitude (0, 0, 1000), 0.0f);
-    EXPECT_EQ (output->getMagnitude (1, 0, 1000), 0.0f);
+    EXPECT_EQ (processor->getProcessedBuffer(), previous);
+    EXPECT_EQ (processor->targetSampleRate, 44100.0);
+    EXPECT_EQ (processor->processedStart.load(), 0.0);
+    EXPECT_EQ (processor->processedEnd.load(), 1.0);
+    EXPECT_TRUE (processor->statusChangedSinceLastTick());
 }
 
 TEST_F (ProcessingJob, CancelBeforeAJobDoesNotReachIt)

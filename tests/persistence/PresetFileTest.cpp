@@ -1,4 +1,5 @@
 #include "engine/MasteringParameters.h"
+#include "engine/PresetParameters.h"
 #include "engine/ProcessorTypeI.h"
 #include "persistence/AppData.h"
 #include "persistence/PresetStore.h"
@@ -96,7 +97,7 @@ TEST_F (PresetFile, AddedPresetRewritesOnePresetPerLineAndRoundTrips)
     const auto& preset = again->presets[7];
     EXPECT_EQ (preset.name, awkward);
     EXPECT_FALSE (preset.isProtected);
-    EXPECT_EQ (preset.toParameters(), values);
+    EXPECT_EQ (presetParameters (preset), values);
 }
 
 TEST (PresetNumbers, GeneralNotationWithSixSignificantDigits)

@@ -37,8 +37,10 @@ TEST_F (MainSceneAt1040x540, LaysEverythingOutAtItsPlace)
         { "logoHolder", scene.logoHolder.getBounds(), { 490, -2, 80, 80 } },
         { "consoleArea", scene.consoleArea, { 890, 66, 140, 464 } },
         { "waveformArea", scene.waveformArea, { 10, 66, 870, 246 } },
-        { "sourceView", scene.sourceViewArea, { 12, 68, 866, 120 } },
-        { "processedView", scene.processedViewArea, { 12, 190, 866, 120 } },
+        { "sourceView", scene.sourceView.getBounds(), { 12, 68, 866, 120 } },
+        { "dropInstruction", scene.dropInstruction.getBounds(), { 12, 68, 866, 120 } },
+        { "processedView", scene.processedView.getBounds(), { 12, 190, 866, 120 } },
+        { "processInstruction", scene.processInstruction.getBounds(), { 12, 190, 866, 120 } },
         { "knobArea", scene.knobArea, { 10, 322, 870, 155 } },
         { "bottomArea", scene.bottomArea, { 10, 487, 870, 43 } },
         { "presetBox", scene.presetBox.getBounds(), { 155, 15, 244, 26 } },
@@ -58,6 +60,8 @@ TEST_F (MainSceneAt1040x540, LaysEverythingOutAtItsPlace)
         { "truePeakButton", scene.truePeakButton.getBounds(), { 806, 498, 64, 21 } },
         { "icon", scene.icon->getBounds(), { 375, 146, 140, 140 } },
         { "feedback", scene.feedback.getBounds(), { 0, 0, 1040, 540 } },
+        { "processingScene", scene.processingScene.getBounds(), { 0, 0, 1040, 540 } },
+        { "saveScene", scene.saveScene.getBounds(), { 0, 0, 1040, 540 } },
     };
     for (const auto& placement : placements)
         EXPECT_EQ (placement.actual, placement.expected) << placement.name;
@@ -107,7 +111,8 @@ TEST_F (MainSceneAt1040x540, PaintsThePanelsInTheirColours)
     } pixels[] = {
         { "header", 300, 5, 0xFF222328 },
         { "logo block", 489, 54, 0xFFEB5018 },
-        { "waveform panel", 30, 80, 0xFF454954 },
+        { "waveform panel", 11, 100, 0xFF454954 },
+        { "empty source view", 30, 80, 0xFF000000 },
         { "knob panel", 20, 330, 0xFF454954 },
         { "bottom strip", 400, 490, 0xFF454954 },
         { "background", 5, 300, 0xFF2E3138 },

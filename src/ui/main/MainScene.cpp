@@ -58,6 +58,37 @@ void setUpLabel (juce::Label& label, const char* text, float fontHeight)
 MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     : processor (std::move (processorToUse))
 {
+    saveScene.processor = processor;
+    processingScene.processor = processor;
+    buildControls();
+
+    addAndMakeVisible (dropInstruction);
+    addChildComponent (processInstruction);
+
+    icon = std::make_unique<VelmoraIcon>();
+    addAndMakeVisible (*icon);
+
+    addChildComponent (processingScene);
+    saveScene.setListener (this);
+    addChildComponent (saveScene);
+
+    updateWaveformAlphas();
+    addKeyListener (this);
+
+    addAndMakeVisible (feedback);
+    feedback.setInterceptsMouseClicks (false, false);
+    startTimer (50);
+}
+
+MainScene::~MainScene()
+{
+    // A loader still running must not call back into a screen that is gone.
+    processor->setListener (nullptr);
+    removeKeyListener (this);
+}
+
+void MainScene::buildControls()
+{
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         auto& group = knobs[i];
@@ -96,8 +127,16 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     saveButton.setEnabled (false);
     saveButton.updateColours();
 
+    for (auto* view : { &sourceView, &processedView })
+    {
+        addAndMakeVisible (*view);
+        view->onDrag = [this] (const juce::MouseEvent& event) { waveformDragged (event); };
+        view->selection.onRemoveRequested = [this] { removeSelection(); };
+    }
+
     addAndMakeVisible (presetBox);
     styleComboBox (presetBox);
+    presetBox.addListener (this);
 
     for (auto* button : { &savePresetButton, &erasePresetButton })
     {
@@ -111,6 +150,7 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     ceilingSlider.setRange (-6.0, 0.0, 0.01);
     ceilingSlider.setTextValueSuffix (" db");
     ceilingSlider.setSkewFactorFromMidPoint (-1.5);
+    ceilingSlider.addListener (this);
 
     addAndMakeVisible (truePeakButton);
     setUpButton (truePeakButton, "TRUE PEAK", this);
@@ -143,12 +183,6 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
         logo->setTransform (juce::AffineTransform::scale (0.15f, 0.15f));
         logoHolder.addAndMakeVisible (*logo);
     }
-
-    icon = std::make_unique<VelmoraIcon>();
-    addAndMakeVisible (*icon);
-
-    addAndMakeVisible (feedback);
-    feedback.setInterceptsMouseClicks (false, false);
 }
 
 void MainScene::paint (juce::Graphics& g)
@@ -180,10 +214,12 @@ void MainScene::resized()
     bottomArea = body.removeFromTop (43);
 
     auto views = waveformArea.withTrimmedLeft (2).withTrimmedRight (2).withTrimmedTop (2);
-    sourceViewArea = views.removeFromTop (120);
+    sourceView.setBounds (views.removeFromTop (120));
     views.removeFromTop (2);
-    processedViewArea = views.removeFromTop (120);
-    icon->setBounds (sourceViewArea.getX() + sourceViewArea.getWidth() / 2 - 70, sourceViewArea.getY() + 78, 140, 140);
+    processedView.setBounds (views.removeFromTop (120));
+    dropInstruction.setBounds (sourceView.getBounds());
+    processInstruction.setBounds (processedView.getBounds());
+    icon->setBounds (sourceView.getX() + sourceView.getWidth() / 2 - 70, sourceView.getY() + 78, 140, 140);
 
     const auto spacing = (float) (knobArea.getWidth() / 8.45);
     for (size_t k = 0; k < knobs.size(); ++k)
@@ -226,5 +262,6 @@ void MainScene::resized()
     const auto boxInset = (int) (spare / -1.8);
     sampleRateBox.setBounds (strip.removeFromLeft (180).withTrimmedTop (-boxInset).withTrimmedBottom (-boxInset));
 
-    feedback.setBounds (getLocalBounds());
+    for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &saveScene, &feedback })
+        overlay->setBounds (getLocalBounds());
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "engine/ProcessorTypeI.h"
+#include "ui/export/SaveScene.h"
+#include "ui/overlays/InputDialogComponent.h"
+#include "ui/overlays/InstructionOverlay.h"
+#include "ui/overlays/ProcessingScene.h"
 #include "ui/overlays/UserFeedbackComponent.h"
 #include "ui/overlays/VelmoraIcon.h"
+#include "ui/waveform/WaveFormView.h"
 #include "ui/widgets/NavPanelButton.h"
 #include "ui/widgets/NToggle.h"
 #include "ui/widgets/VLButton.h"
@@ -12,19 +17,58 @@
 
 // The application's one screen: header with presets, mode switch and the
 // PROCESS and SAVE buttons; the waveform panel; the eight mastering knobs;
-// the strip with processing rate, ceiling and TRUE PEAK; the console column.
-// Laid out for 1040 by 540 only.
+// the strip with processing rate, ceiling and TRUE PEAK; the console column;
+// and the overlays it shows on demand. Laid out for 1040 by 540 only. It
+// never waits for the processor: workers run loads and jobs, and the 50 ms
+// timer follows them through the processor's published fields.
 class MainScene : public NComponent,
                   public VLKnobListener,
-                  public VLButtonListener
+                  public VLButtonListener,
+                  public ProcessorListener,
+                  public juce::Slider::Listener,
+                  public juce::Timer,
+                  public juce::KeyListener,
+                  public juce::FileDragAndDropTarget,
+                  public juce::ComboBox::Listener
 {
 public:
     static constexpr int knobCount = 8;
 
     explicit MainScene (std::shared_ptr<ProcessorTypeI> processorToUse);
+    ~MainScene() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    void handleComponentEvent (NComponent* source, int code, void* data) override;
+    void knobValueChanged (VLKnob* knob) override;
+    void buttonClicked (VLButton* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void timerCallback() override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    void refreshPresetList (int index);
+    void applyPreset (int id);
+    void switchToProcessMode();
+    void switchToRealtimeMode();
+    void updateWaveformAlphas();
+    void browseForFile();
+
+    // Opens a track as a drop does: the extension is checked first, and an
+    // unsupported one is refused with the same message. Also the way in for
+    // a path given on the command line.
+    void openFile (const juce::File& file, bool fromDrop);
+    void startLoading (std::shared_ptr<juce::File> file, bool fromDrop);
+
+    // A drag over either waveform view selects that stretch for the next job.
+    void waveformDragged (const juce::MouseEvent& event);
+    void removeSelection();
+
+    // True while the save, options or processing screen covers this one.
+    bool isCoveredByOverlay() const;
 
     struct KnobGroup
     {
@@ -37,21 +81,40 @@ public:
     VLButton processButton, saveButton, savePresetButton, erasePresetButton, truePeakButton;
     juce::Label processModeLabel, realtimeModeLabel;
     Components::NToggle modeToggle { this };
+    WaveFormView sourceView, processedView;
     UserFeedbackComponent feedback;
     juce::ComboBox presetBox { "testBox" };
     juce::Slider ceilingSlider;
     juce::Label ceilingLabel, sampleRateLabel;
     juce::ComboBox sampleRateBox;
     Components::NavPanelButton browseButton { this }, optionsButton { this };
+    ProcessingScene processingScene;
+    SaveScene saveScene;
     std::shared_ptr<ProcessorTypeI> processor;
+    std::unique_ptr<InputDialogComponent> presetDialog;
+    InstructionOverlayComponent dropInstruction;
+    ProcessInstructionOverlay processInstruction;
     std::unique_ptr<VelmoraIcon> icon;
     juce::Component logoHolder;
     std::unique_ptr<juce::Drawable> logo;
+    std::unique_ptr<juce::FileChooser> fileChooser;
     int selectionActive = 0;
     int presetRefreshPending = 0;
     int presetIndexToSelect = 0;
 
-    // Where the children that arrive with playback, waveform drawing and
-    // analysis take their places.
-    juce::Rectangle<int> sourceViewArea, processedViewArea;
+private:
+    void buildControls();
+    void handleStatusChange();
+    void handleLoadResult();
+    void pollWaveforms();
+    void setButtonEnabled (VLButton& button, bool enabled);
+    void askToProcess();
+    void startProcessing();
+    void askToErasePreset();
+    void showProblem (const juce::String& title, const juce::String& message);
+
+    // Set when this screen started a load, until the timer has seen it end.
+    bool loadPending = false;
+    // Whether the processed track belongs to the loaded one and can be saved.
+    bool hasProcessedTrack() const;
 };

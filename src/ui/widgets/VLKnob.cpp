@@ -1,6 +1,6 @@
 #include "VLKnob.h"
 
-#include "engine/ControlValues.h"
+#include "shared/KnobPosition.h"
 
 VLKnob::VLKnob (float scaleToUse) : scale (scaleToUse)
 {

@@ -1,16 +1,16 @@
-#include "Preset.h"
+#include "PresetParameters.h"
 
-ParameterSet Preset::toParameters() const
+ParameterSet presetParameters (const Preset& preset)
 {
     ParameterSet values {};
     size_t index = 0;
     for (const auto& named : presetValueFields)
-        values[index++] = this->*named.field;
-    values[MasteringParameter::truePeak] = truePeak ? 1.0f : 0.0f;
+        values[index++] = preset.*named.field;
+    values[MasteringParameter::truePeak] = preset.truePeak ? 1.0f : 0.0f;
     return values;
 }
 
-Preset Preset::fromParameters (const juce::String& name, const juce::String& version, const ParameterSet& values)
+Preset presetFromParameters (const juce::String& name, const juce::String& version, const ParameterSet& values)
 {
     Preset preset;
     preset.name = name;

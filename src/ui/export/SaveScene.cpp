@@ -1,0 +1,194 @@
+#include "SaveScene.h"
+
+namespace
+{
+void setUpChoice (VLButton& button, const char* text, bool active, VLButtonListener* listener)
+{
+    button.setText (text);
+    button.isActive = active;
+    button.listener = listener;
+    button.updateColours();
+}
+}
+
+SaveScene::SaveScene()
+{
+    for (auto* label : { &bitDepthLabel, &fileTypeLabel, &ditherLabel })
+        label->setEditable (false);
+
+    addAndMakeVisible (bitDepthLabel);
+    setUpChoice (bits16Button, "16bit", true, this);
+    setUpChoice (bits24Button, "24bit", false, this);
+    setUpChoice (bits32Button, "32bit", false, this);
+    addAndMakeVisible (fileTypeLabel);
+    setUpChoice (wavButton, ".wav", true, this);
+    setUpChoice (aiffButton, ".aiff", false, this);
+    addAndMakeVisible (ditherLabel);
+    for (auto* button : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton })
+        addAndMakeVisible (*button);
+
+    ditherBox.addItem ("None", 1);
+    ditherBox.addItem ("Rectangular", 2);
+    ditherBox.addItem ("Triangular", 3);
+    ditherBox.addItem ("POW-r2", 4);
+    ditherBox.setSelectedId (1, juce::dontSendNotification);
+    addAndMakeVisible (ditherBox);
+
+    saveButton.normal.fill = juce::Colour (0xFF4A61AF);
+    saveButton.borderThickness = 0.0f;
+    setUpChoice (saveButton, "SAVE", false, this);
+    addAndMakeVisible (saveButton);
+
+    closeButton.listener = this;
+    addAndMakeVisible (closeButton);
+}
+
+void SaveScene::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void SaveScene::resized()
+{
+    closeButton.setBounds (getWidth() - 52, 20, 32, 32);
+
+    auto area = juce::Rectangle<int> (300, 100, std::max (0, getWidth() - 600), std::max (0, getHeight() - 200));
+    bitDepthLabel.setBounds (area.removeFromTop (30));
+    auto row = area.removeFromTop (25);
+    bits16Button.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (5);
+    bits24Button.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (5);
+    bits32Button.setBounds (row.removeFromLeft (100));
+    area.removeFromTop (20);
+    ditherLabel.setBounds (area.removeFromTop (30));
+    ditherBox.setBounds (area.removeFromTop (25).removeFromLeft (160));
+    area.removeFromTop (20);
+    fileTypeLabel.setBounds (area.removeFromTop (30));
+    row = area.removeFromTop (25);
+    wavButton.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (5);
+    aiffButton.setBounds (row.removeFromLeft (100));
+    area.removeFromTop (25);
+    saveButton.setBounds (area.removeFromTop (30).removeFromLeft (100));
+}
+
+void SaveScene::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == this)
+        setVisible (false);
+}
+
+void SaveScene::closeButtonClicked (VLCloseButton*)
+{
+    if (! isEnabled() || ! isVisible())
+        return;
+    setVisible (false);
+    if (listener != nullptr)
+        listener->handleComponentEvent (this, 0, nullptr);
+}
+
+void SaveScene::chooseBitDepth (int depth)
+{
+    bitDepth = depth;
+    bits16Button.isActive = depth == 16;
+    bits24Button.isActive = depth == 24;
+    bits32Button.isActive = depth == 32;
+    // 32-bit files are never dithered; the box keeps its choice for later.
+    ditherBox.setEnabled (depth != 32);
+}
+
+void SaveScene::chooseFormat (const juce::String& format)
+{
+    fileFormat = format;
+    wavButton.isActive = format == "wav";
+    aiffButton.isActive = format == "aiff";
+}
+
+void SaveScene::buttonClicked (VLButton* button)
+{
+    if (button == &bits16Button)
+        chooseBitDepth (16);
+    else if (button == &bits24Button)
+        chooseBitDepth (24);
+    else if (button == &bits32Button)
+        chooseBitDepth (32);
+    else if (button == &wavButton)
+        chooseFormat ("wav");
+    else if (button == &aiffButton)
+        chooseFormat ("aiff");
+
+    for (auto* choice : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton })
+        choice->updateColours();
+
+    if (button != &saveButton || ! saveButton.isEnabled())
+        return;
+
+    const auto track = processor != nullptr ? processor->getProcessedBuffer() : nullptr;
+    if (processor == nullptr || processor->status.load() == Processing)
+    {
+        showFailure ("A track is being processed; save it when the job has finished.");
+        return;
+    }
+    if (track == nullptr || track->getNumSamples() == 0)
+    {
+        showFailure ("There is no processed track to save yet: press PROCESS first.");
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Save as", suggestedFile(), "*." + fileFormat, true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [this] (const juce::FileChooser& chooser) { fileChosen (chooser.getResult()); });
+}
+
+juce::File SaveScene::suggestedFile() const
+{
+    if (processor == nullptr)
+        return {};
+    return juce::File (processor->fileFolder + processor->fileBaseName + ".velmora." + fileFormat);
+}
+
+ExportSettings SaveScene::currentSettings() const
+{
+    ExportSettings settings;
+    settings.bitDepth = bitDepth;
+    settings.format = fileFormat == "aiff" ? TrackFormat::aiff : TrackFormat::wav;
+    settings.dither = (DitherType) ditherBox.getSelectedId();
+    return settings;
+}
+
+void SaveScene::fileChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+    {
+        saveButton.isActive = false;
+        saveButton.updateColours();
+        return;
+    }
+
+    const auto track = processor->getProcessedBuffer();
+    if (processor->status.load() == Processing || track == nullptr || track->getNumSamples() == 0)
+    {
+        showFailure ("The processed track changed while the dialog was open; nothing was saved.");
+        return;
+    }
+
+    // The type chosen here decides the format, so the name must say it too:
+    // another audio extension is replaced, anything else kept and extended.
+    const auto target = chosen.hasFileExtension (fileFormat)         ? chosen
+                        : chosen.hasFileExtension ("wav;aif;aiff") ? chosen.withFileExtension (fileFormat)
+                                                                     : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
+    const auto written = writeProcessedTrack (*track, processor->targetSampleRate, currentSettings(), target);
+    if (written.failed())
+    {
+        showFailure ("Could not save " + target.getFullPathName() + ": " + written.getErrorMessage() + ".");
+        return;
+    }
+    setVisible (false);
+}
+
+void SaveScene::showFailure (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save failed", message);
+}

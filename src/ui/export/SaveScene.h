@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/IProcessor.h"
+#include "engine/TrackWriter.h"
+#include "ui/widgets/NComponent.h"
+#include "ui/widgets/VLButton.h"
+#include "ui/widgets/VLCloseButton.h"
+
+// The overlay in which the processed track is written to disk: bit depth,
+// dither and file type, then SAVE and a "Save as" dialog. A file is written
+// whole or not at all; a failure is shown and the screen stays open.
+class SaveScene : public NComponent,
+                  public VLButtonListener,
+                  public VLCloseButtonListener
+{
+public:
+    SaveScene();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void buttonClicked (VLButton* button) override;
+    void closeButtonClicked (VLCloseButton* button) override;
+
+    // The name offered in the dialog: the loaded file's base name, its
+    // folder, ".velmora." and the chosen type.
+    juce::File suggestedFile() const;
+
+    // What the dialog does with the user's answer; an empty file is a cancel.
+    void fileChosen (const juce::File& chosen);
+
+    ExportSettings currentSettings() const;
+
+    juce::Colour backgroundColour { 0xEE272B2E };
+    std::shared_ptr<IProcessor> processor;
+    juce::Label bitDepthLabel { {}, "Target bitrate:" };
+    VLButton bits16Button, bits24Button, bits32Button;
+    juce::Label fileTypeLabel { {}, "Target file type:" };
+    VLButton wavButton, aiffButton;
+    juce::Label ditherLabel { {}, "Target dithering:" };
+    juce::ComboBox ditherBox;
+    VLButton saveButton;
+    VLCloseButton closeButton;
+    int bitDepth = 16;
+    juce::String fileFormat = "wav";
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+private:
+    void chooseBitDepth (int depth);
+    void chooseFormat (const juce::String& format);
+    void showFailure (const juce::String& message);
+};

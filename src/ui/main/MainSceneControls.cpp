@@ -1,0 +1,174 @@
+// What the screen does when the user acts: knobs, ceiling, buttons, keys,
+// the mode switch and drags over the waveforms.
+#include "MainScene.h"
+
+#include "ControlMessages.h"
+
+#include <thread>
+
+void MainScene::handleComponentEvent (NComponent* source, int, void*)
+{
+    if (source == &browseButton)
+        browseForFile();
+    else if (source == &modeToggle)
+        processor->mode.load() == 0 ? switchToRealtimeMode() : switchToProcessMode();
+}
+
+void MainScene::knobValueChanged (VLKnob* knob)
+{
+    if (knob->id < 0 || knob->id >= knobCount)
+        return;
+    masteringParameters[(size_t) knob->id] = knob->getValue();
+    const auto message = knobMessage (knob->id, knob->getValue());
+    feedback.showMessage (message.text, message.corner);
+    processor->updateRealtimeParameters();
+}
+
+void MainScene::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != &ceilingSlider)
+        return;
+    masteringParameters[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
+    const auto message = ceilingMessage (ceilingSlider.getValue());
+    feedback.showMessage (message.text, message.corner);
+}
+
+void MainScene::buttonClicked (VLButton* button)
+{
+    if (! button->isEnabled())
+        return;
+
+    if (button == &truePeakButton)
+    {
+        const auto on = masteringParameters[MasteringParameter::truePeak].load() <= 0.5f;
+        masteringParameters[MasteringParameter::truePeak] = on ? 1.0f : 0.0f;
+        truePeakButton.isActive = on;
+        truePeakButton.updateColours();
+    }
+    else if (button == &processButton)
+    {
+        askToProcess();
+    }
+    else if (button == &saveButton)
+    {
+        saveScene.setVisible (true);
+        saveScene.toFront (false);
+    }
+    else if (button == &savePresetButton)
+    {
+        presetDialog = std::make_unique<InputDialogComponent>();
+        presetDialog->mainScene = this;
+        presetDialog->processor = processor;
+        presetDialog->setBounds (0, 20, 300, 65);
+
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "Save Preset Name";
+        options.dialogBackgroundColour = juce::Colour (0xFF000000);
+        options.content.setNonOwned (presetDialog.get());
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = false;
+        options.resizable = false;
+        options.launchAsync();
+    }
+    else if (button == &erasePresetButton)
+    {
+        askToErasePreset();
+    }
+}
+
+void MainScene::askToProcess()
+{
+    switchToProcessMode();
+    processor->processSelection = selectionActive == 1;
+
+    const auto status = processor->status.load();
+    if (status != Loaded && status != Processed)
+        return;
+
+    const auto selection = processor->processSelection.load();
+    const auto title = selection ? "Process selection" : "Process entire track!";
+    const auto message = juce::String (selection ? "You are about to process your current selection."
+                                                 : "You are about to process this track.")
+                         + " This process may take a while depending on your selected quality setting. Please note any previous processing will be overwritten!\n\nContinue?";
+
+    juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, title, message, this,
+                                             juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<MainScene> (this)] (int result)
+                                                                                  {
+                                                                                      if (result == 1 && safeThis != nullptr)
+                                                                                          safeThis->startProcessing();
+                                                                                  }));
+}
+
+void MainScene::startProcessing()
+{
+    static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
+    const auto id = sampleRateBox.getSelectedId();
+    processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
+
+    if (! processor->claimJob())
+    {
+        showProblem ("Cannot process", "Another track is loading or being processed. Try again when it has finished.");
+        return;
+    }
+    processInstruction.setVisible (false);
+    std::thread ([job = processor] { job->runClaimedJob(); }).detach();
+}
+
+void MainScene::showProblem (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+bool MainScene::isCoveredByOverlay() const
+{
+    return saveScene.isVisible() || processingScene.isVisible();
+}
+
+bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (isCoveredByOverlay())
+        return true;
+
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    if (letter == 'L')
+    {
+        const auto start = processor->processedStart.load();
+        const auto end = processor->processedEnd.load();
+        if (start != end)
+            for (auto* view : { &sourceView, &processedView })
+                view->selection.setRange (start, end);
+    }
+    else if (letter == 'P')
+    {
+        buttonClicked (&processButton);
+    }
+    else if (letter == 'S')
+    {
+        buttonClicked (&saveButton);
+    }
+    return true;
+}
+
+void MainScene::waveformDragged (const juce::MouseEvent& event)
+{
+    const auto dx = juce::roundToInt (event.position.x - event.mouseDownPosition.x);
+    const auto x0 = juce::roundToInt (event.mouseDownPosition.x);
+    const auto width = (double) sourceView.getWidth();
+    if (dx == 0 || width <= 0.0)
+        return;
+
+    const auto a = juce::jlimit (0.0, 1.0, x0 / width);
+    const auto b = juce::jlimit (0.0, 1.0, (x0 + dx) / width);
+    processor->selectionStart = std::min (a, b);
+    processor->selectionEnd = std::max (a, b);
+    for (auto* view : { &sourceView, &processedView })
+        view->selection.setRange (a, b);
+    selectionActive = 1;
+}
+
+void MainScene::removeSelection()
+{
+    selectionActive = 0;
+    for (auto* view : { &sourceView, &processedView })
+        view->selection.setVisible (false);
+}

@@ -1,0 +1,126 @@
+// Opening a track: the file dialog, drops, the command line, and what the
+// timer does when the load ends.
+#include "MainScene.h"
+
+#include "engine/Diagnostics.h"
+
+#include <iostream>
+#include <thread>
+
+namespace
+{
+// The extension from the last dot of the file name, lower-cased; empty when
+// the name has no dot (a dot in a folder name does not count).
+juce::String droppedExtension (const juce::String& path)
+{
+    const auto dot = path.lastIndexOfChar ('.');
+    return dot > path.lastIndexOfChar ('/') ? path.substring (dot).toLowerCase() : juce::String();
+}
+
+bool isSupportedExtension (const juce::String& extension)
+{
+    return juce::StringArray { ".wav", ".aif", ".aiff", ".mp3", ".flac" }.contains (extension);
+}
+}
+
+void MainScene::browseForFile()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file",
+                                                       juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+                                                       "*.wav;*.mp3;*.aiff;*.aif,*.flac", true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  if (chooser.getResult() != juce::File())
+                                      startLoading (std::make_shared<juce::File> (chooser.getResult()), false);
+                              });
+}
+
+bool MainScene::isInterestedInFileDrag (const juce::StringArray&)
+{
+    std::cout << "hitTest" << std::flush;
+    return true;
+}
+
+void MainScene::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    writeDiagnosticLine (std::to_string (x) + ":" + std::to_string (y));
+    if (files.isEmpty() || saveScene.isVisible())
+        return;
+    openFile (juce::File (files[0]), true);
+}
+
+void MainScene::openFile (const juce::File& file, bool fromDrop)
+{
+    const auto path = file.getFullPathName();
+    writeDiagnosticLine (path.toStdString());
+    const auto extension = droppedExtension (path);
+    writeDiagnosticLine ("Ext: " + extension.toStdString());
+
+    if (! isSupportedExtension (extension))
+    {
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Drag and drop error", "File type not supported!");
+        return;
+    }
+    startLoading (std::make_shared<juce::File> (file), fromDrop);
+}
+
+void MainScene::startLoading (std::shared_ptr<juce::File> file, bool fromDrop)
+{
+    processor->setListener (this);
+    if (! processor->claimLoad())
+    {
+        showProblem ("Cannot open " + file->getFileName(),
+                     processor->status.load() == Processing ? "A track is being processed. Open the next one when the job has finished or been cancelled."
+                                                            : "Another track is still loading. Try again in a moment.");
+        return;
+    }
+
+    loadPending = true;
+    dropInstruction.setVisible (false);
+    icon->setVisible (false);
+    if (fromDrop)
+    {
+        sourceView.setAlpha (0.7f);
+        processedView.setAlpha (0.7f);
+    }
+    modeToggle.setEnabled (false);
+    setButtonEnabled (processButton, false);
+    setButtonEnabled (saveButton, false);
+
+    processor->setSourceFile (file);
+    std::thread ([loader = processor] { loader->loadClaimedFile(); }).detach();
+}
+
+void MainScene::handleLoadResult()
+{
+    loadPending = false;
+    modeToggle.setEnabled (true);
+
+    if (processor->loadFailureReason.isNotEmpty())
+    {
+        const auto failed = processor->getSourceFile();
+        showProblem ("Cannot open " + (failed != nullptr ? failed->getFileName() : juce::String ("the track")),
+                     "Could not open " + (failed != nullptr ? failed->getFullPathName() : juce::String()) + ": "
+                         + processor->loadFailureReason + ".");
+
+        // The previous track, its waveforms and its processed result stay.
+        const auto hasTrack = processor->status.load() != Idle;
+        dropInstruction.setVisible (! hasTrack);
+        icon->setVisible (! hasTrack);
+        setButtonEnabled (processButton, hasTrack && sourceView.isDrawingFinished());
+        setButtonEnabled (saveButton, hasProcessedTrack() && processedView.isDrawingFinished());
+        updateWaveformAlphas();
+        return;
+    }
+
+    // A new track: the old result no longer belongs to it.
+    processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
+    processedView.clear();
+    removeSelection();
+    sourceView.renderWaveform (processor->getSourceBuffer(), processor->sourceSampleRate);
+    if (processor->mode.load() == 1)
+        switchToRealtimeMode();
+    else
+        switchToProcessMode();
+}

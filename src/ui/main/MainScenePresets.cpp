@@ -1,0 +1,69 @@
+// Choosing, applying and erasing presets from the header.
+#include "MainScene.h"
+
+#include "engine/ControlValues.h"
+#include "persistence/PresetStore.h"
+
+void MainScene::refreshPresetList (int index)
+{
+    presetBox.clear (juce::sendNotificationAsync);
+    for (int i = 1; i <= processor->presetCount; ++i)
+        if (const auto& name = processor->presets[(size_t) i - 1].name; name.isNotEmpty())
+            presetBox.addItem (name, i);
+    presetBox.setSelectedId (index + 1, juce::sendNotificationAsync);
+}
+
+void MainScene::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &presetBox)
+        applyPreset (presetBox.getSelectedId());
+}
+
+void MainScene::applyPreset (int id)
+{
+    if (id < 1 || id > processor->presetCount)
+        return;
+
+    // The values the controls can hold: knob positions on their steps and
+    // the ceiling on its 0.01 dB grid, as the command-line tool uses them.
+    const auto values = controlParameters (processor->presets[(size_t) id - 1]);
+    for (auto& group : knobs)
+        group.knob.setNormalisedValue (values[(size_t) group.knob.id]);
+    ceilingSlider.setValue (values[MasteringParameter::ceiling], juce::dontSendNotification);
+    truePeakButton.isActive = values[MasteringParameter::truePeak] > 0.5f;
+    truePeakButton.updateColours();
+
+    auto applied = values;
+    for (auto& group : knobs)
+        applied[(size_t) group.knob.id] = group.knob.getValue();
+    applied[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
+    writeMasteringParameters (applied);
+}
+
+void MainScene::askToErasePreset()
+{
+    const auto index = presetBox.getSelectedId() - 1;
+    if (index < 0 || index >= processor->presetCount)
+        return;
+
+    const auto& preset = processor->presets[(size_t) index];
+    if (preset.isProtected)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Erase preset",
+                                                "This preset is part of the program and cannot be deleted. Only user defined presets can be deleted!\n\nPreset: "
+                                                    + preset.name);
+        return;
+    }
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Delete Preset",
+                                        "Are you sure you want to delete the preset: " + preset.name, {}, {}, this,
+                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<MainScene> (this), index, name = preset.name] (int result)
+                                                                             {
+                                                                                 // The list may have changed while the box was open.
+                                                                                 if (result != 1 || safeThis == nullptr || index >= safeThis->processor->presetCount
+                                                                                     || safeThis->processor->presets[(size_t) index].name != name)
+                                                                                     return;
+                                                                                 erasePreset (*safeThis->processor, index);
+                                                                                 safeThis->refreshPresetList (0);
+                                                                             }));
+}

@@ -1,0 +1,140 @@
+#include "WaveFormView.h"
+
+#include "WaveformPicture.h"
+#include "engine/Diagnostics.h"
+
+namespace
+{
+// Samples drawn between checks for a stop and hand-overs of the growing
+// picture: a few milliseconds of work each.
+constexpr int chunkSamples = 1 << 18;
+
+juce::Image blankPicture (int width, int height)
+{
+    return juce::Image (juce::Image::RGB, std::max (width, 1), std::max (height, 1), true, juce::NativeImageType());
+}
+}
+
+WaveFormView::WaveFormView()
+{
+    WaveformPicture guides (780, 100, 0, sampleRate);
+    guides.drawGuideLines();
+    waveformImage = guides.toImage();
+
+    addChildComponent (playhead);
+    playhead.setVisible (true);
+    playhead.setAlpha (0.75f);
+    playhead.setBounds (0, 0, 2, 100);
+
+    addChildComponent (selection);
+    selection.setBounds (0, 0, 780, 100);
+    selection.setAlpha (0.33f);
+}
+
+WaveFormView::~WaveFormView()
+{
+    stopDrawing();
+}
+
+void WaveFormView::stopDrawing()
+{
+    if (! worker.joinable())
+        return;
+    stopRequested = true;
+    worker.join();
+    stopRequested = false;
+}
+
+void WaveFormView::clear()
+{
+    stopDrawing();
+    drawingState = Empty;
+    showPicture (blankPicture (getWidth(), getHeight()));
+}
+
+void WaveFormView::renderWaveform (std::shared_ptr<const Buffer> track, double rate)
+{
+    stopDrawing();
+    std::atomic_store (&buffer, track);
+    sampleRate = rate;
+    drawingState = Drawing;
+    worker = std::thread ([this, track, w = getWidth(), h = getHeight(), rate] { drawSamples (track, w, h, rate); });
+}
+
+void WaveFormView::drawSamples (std::shared_ptr<const Buffer> track, int width, int height, double rate)
+{
+    const auto samples = track != nullptr && track->getNumChannels() > 0 ? track->getNumSamples() : 0;
+    writeDiagnosticLine ("drawing samples : " + std::to_string (samples));
+
+    WaveformPicture picture (width, height, samples, rate);
+    for (int begin = 0; begin < samples; begin += chunkSamples)
+    {
+        if (stopRequested)
+            return;
+        picture.draw (track->getReadPointer (0), begin, std::min (samples, begin + chunkSamples));
+        showPicture (picture.toImage());
+    }
+
+    picture.drawGuideLines();
+    showPicture (picture.toImage());
+    drawingState = Drawn;
+}
+
+void WaveFormView::showPicture (juce::Image picture)
+{
+    const std::lock_guard<std::mutex> hold (pictureLock);
+    waveformImage = std::move (picture);
+}
+
+juce::Image WaveFormView::getPicture() const
+{
+    const std::lock_guard<std::mutex> hold (pictureLock);
+    return waveformImage;
+}
+
+bool WaveFormView::pollDrawingState()
+{
+    const auto current = drawingState.load();
+    if (current == Drawing)
+        repaint();
+    const auto changed = current != lastPolledState;
+    lastPolledState = current;
+    return changed;
+}
+
+void WaveFormView::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+    const auto picture = getPicture();
+    g.drawImage (picture, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
+}
+
+void WaveFormView::resized()
+{
+    // A drawing made for the old size is dropped, as the picture is.
+    stopDrawing();
+    if (drawingState == Drawing)
+        drawingState = Empty;
+    showPicture (blankPicture (getWidth(), getHeight()));
+    playhead.setBounds (0, 0, 2, getHeight());
+    selection.setBounds (getLocalBounds());
+    repaint();
+}
+
+void WaveFormView::mouseMove (const juce::MouseEvent& event)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseMove (event);
+}
+
+void WaveFormView::mouseDown (const juce::MouseEvent& event)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (event);
+}
+
+void WaveFormView::mouseDrag (const juce::MouseEvent& event)
+{
+    if (onDrag)
+        onDrag (event);
+}
