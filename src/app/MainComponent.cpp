@@ -11,6 +11,7 @@ MainComponent::MainComponent()
     writeDiagnosticLine ("Loading app settings");
     mainScene = std::make_unique<MainScene> (processor);
     mainScene->setBounds (0, 0, getWidth(), getHeight());
+    mainScene->refreshPresetList (0);
     addAndMakeVisible (*mainScene);
     mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
@@ -22,6 +23,11 @@ MainComponent::~MainComponent()
     processor.reset();
     mainScene.reset();
     stopTimer();
+}
+
+void MainComponent::openTrack (const juce::String& path)
+{
+    mainScene->openFile (juce::File::getCurrentWorkingDirectory().getChildFile (path.unquoted()), false);
 }
 
 void MainComponent::paint (juce::Graphics& g)

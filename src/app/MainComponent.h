@@ -19,6 +19,9 @@ public:
     MainComponent();
     ~MainComponent() override;
 
+    // Opens a track named on the command line, as a drop would.
+    void openTrack (const juce::String& path);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -1,5 +1,6 @@
 #include "Velmora_1_2Application.h"
 
+#include "MainComponent.h"
 #include "engine/Version.h"
 
 const juce::String Velmora_1_2Application::getApplicationName() { return applicationName; }
@@ -11,6 +12,12 @@ bool Velmora_1_2Application::moreThanOneInstanceAllowed() { return true; }
 void Velmora_1_2Application::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    // "velmora PATH", as a file manager's "Open with" runs it.
+    const auto arguments = getCommandLineParameterArray();
+    if (! arguments.isEmpty())
+        if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+            content->openTrack (arguments[0]);
 }
 
 void Velmora_1_2Application::shutdown()

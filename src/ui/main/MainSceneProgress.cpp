@@ -58,29 +58,24 @@ void MainScene::handleStatusChange()
 
 void MainScene::pollWaveforms()
 {
+    // Buttons follow the drawings only while no load or job runs.
+    const auto status = processor->status.load();
+    const auto idle = status != Loading && status != Processing;
+
     if (sourceView.pollDrawingState())
     {
-        if (sourceView.drawingState.load() == WaveFormView::Drawn)
-        {
-            sourceView.repaint();
-            sourceView.drawingState = WaveFormView::Shown;
-        }
-        setButtonEnabled (processButton, sourceView.drawingState.load() == WaveFormView::Shown);
+        sourceView.acknowledgeDrawing();
+        setButtonEnabled (processButton, idle && sourceView.drawingState.load() == WaveFormView::Shown);
     }
     else if (processedView.pollDrawingState())
     {
-        if (processedView.drawingState.load() == WaveFormView::Drawn)
-        {
-            processedView.repaint();
-            processedView.drawingState = WaveFormView::Shown;
-        }
-        if (processedView.drawingState.load() == WaveFormView::Shown)
+        if (processedView.acknowledgeDrawing() && idle)
         {
             setButtonEnabled (saveButton, hasProcessedTrack());
             setButtonEnabled (processButton, true);
         }
     }
-    else if (processor->status.load() == Processing && processor->progressChangedSinceLastTick())
+    else if (status == Processing && processor->progressChangedSinceLastTick())
     {
         processingScene.repaint (ProcessingScene::progressArea());
     }

@@ -102,6 +102,17 @@ bool WaveFormView::pollDrawingState()
     return changed;
 }
 
+bool WaveFormView::acknowledgeDrawing()
+{
+    if (drawingState.load() == Drawn)
+    {
+        repaint();
+        drawingState = Shown;
+        lastPolledState = Shown;
+    }
+    return drawingState.load() == Shown;
+}
+
 void WaveFormView::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);

@@ -43,6 +43,10 @@ public:
     // repaints so the picture is seen growing.
     bool pollDrawingState();
 
+    // A finished drawing becomes Shown (repainted once) without counting as
+    // another change at the next poll. True when the picture is Shown.
+    bool acknowledgeDrawing();
+
     bool isDrawingFinished() const { return drawingState.load() == Drawn || drawingState.load() == Shown; }
 
     // The track last given to renderWaveform, for the screen's checks.

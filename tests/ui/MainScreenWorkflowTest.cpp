@@ -1,0 +1,280 @@
+#include "MainScreenTestFixture.h"
+#include "ui/main/ControlMessages.h"
+
+using namespace ScreenDriver;
+
+namespace
+{
+juce::Colour pixelOf (juce::Component& component, int x, int y)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f).getPixelAt (x, y);
+}
+}
+
+TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
+{
+    const auto song = writeTrack ("Song.wav");
+    ASSERT_TRUE (openAndWait (song));
+
+    EXPECT_EQ (processor->status.load(), Loaded);
+    EXPECT_FALSE (scene.dropInstruction.isVisible());
+    EXPECT_FALSE (scene.icon->isVisible());
+    EXPECT_TRUE (scene.processInstruction.isVisible());
+    EXPECT_FALSE (scene.saveButton.isEnabled());
+    EXPECT_GT (litPixels (scene.sourceView.getPicture()), 1000);
+    saveArtefact (scene, "main-screen-loaded.png");
+
+    ASSERT_TRUE (processAndWait());
+    EXPECT_FALSE (scene.processingScene.isVisible());
+    EXPECT_FALSE (scene.processInstruction.isVisible());
+    EXPECT_GT (litPixels (scene.processedView.getPicture()), 1000);
+    saveArtefact (scene, "main-screen-processed.png");
+
+    click (scene.saveButton);
+    ASSERT_TRUE (scene.saveScene.isVisible());
+    click (scene.saveScene.bits24Button);
+    click (scene.saveScene.aiffButton);
+    saveArtefact (scene, "save-screen.png");
+
+    click (scene.saveScene.saveButton);
+    ASSERT_NE (scene.saveScene.fileChooser, nullptr) << "SAVE opens the file dialog";
+    EXPECT_EQ (scene.saveScene.suggestedFile(), folder.file ("Song.velmora.aiff"));
+    scene.saveScene.fileChooser.reset();
+    scene.saveScene.fileChosen (folder.file ("Song.velmora.aiff"));
+    EXPECT_FALSE (scene.saveScene.isVisible());
+
+    const auto reader = AudioFixtures::reader (folder.file ("Song.velmora.aiff"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "AIFF file");
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->lengthInSamples, 44100);
+
+    juce::AudioBuffer<float> written (2, 44100);
+    reader->read (&written, 0, 44100, 0, true, true);
+    const auto ceiling = std::pow (10.0f, masteringParameters[MasteringParameter::ceiling].load() / 20.0f);
+    EXPECT_NEAR (written.getMagnitude (0, 44100), ceiling, 1.0e-3f) << "the master peaks at the ceiling";
+}
+
+TEST_F (MainScreen, CancelKeepsThePreviousResultVisibleAndSavable)
+{
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+    ASSERT_TRUE (processAndWait());
+    const auto result = processor->getProcessedBuffer();
+    const auto picture = scene.processedView.getPicture();
+
+    // Holding the realtime gate keeps the next job waiting inside its run.
+    processor->busy.enter();
+    click (scene.processButton);
+    ASSERT_TRUE (answerAlert ("Process entire track!", 1));
+    ASSERT_TRUE (runUntil ([this] { return scene.processingScene.isVisible(); }));
+    EXPECT_FALSE (scene.processButton.isEnabled());
+    EXPECT_FALSE (scene.saveButton.isEnabled());
+
+    // The screen as it looks mid-job: a stage two fifths in, 40 % through.
+    processor->stageName.set ("Signal processing");
+    processor->stageIndex = 2;
+    processor->stageProgress = 0.4f;
+    processor->stageFraction = 0.4f;
+    saveArtefact (scene, "processing-screen.png");
+    const auto blue = juce::Colour (0xFF0066FF);
+    EXPECT_EQ (pixelOf (scene.processingScene, 379, 194), blue) << "stage bar: 80 of 200 pixels";
+    EXPECT_NE (pixelOf (scene.processingScene, 381, 194), blue);
+    EXPECT_EQ (pixelOf (scene.processingScene, 395, 207), blue) << "overall bar: 96 of 200 pixels";
+    EXPECT_NE (pixelOf (scene.processingScene, 397, 207), blue);
+
+    // Keys and drops do nothing beneath the processing screen.
+    scene.keyPressed (juce::KeyPress ('s'), &scene);
+    EXPECT_FALSE (scene.saveScene.isVisible());
+
+    click (scene.processingScene.cancelButton);
+    processor->busy.leave();
+    ASSERT_TRUE (runUntil ([this] { return ! scene.processingScene.isVisible() && scene.processButton.isEnabled(); }));
+
+    EXPECT_EQ (processor->status.load(), Loaded);
+    EXPECT_EQ (processor->getProcessedBuffer(), result);
+    EXPECT_TRUE (scene.saveButton.isEnabled());
+    EXPECT_TRUE (scene.processedView.getPicture().getPixelAt (400, 60) == picture.getPixelAt (400, 60));
+    EXPECT_FALSE (scene.processInstruction.isVisible());
+}
+
+TEST_F (MainScreen, ADragSelectsTheStretchTheNextJobProcesses)
+{
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+
+    const auto width = (float) scene.sourceView.getWidth();
+    scene.sourceView.mouseDrag (mouseEvent (scene.sourceView, { width * 0.75f, 50.0f }, { width * 0.25f, 50.0f }));
+    EXPECT_EQ (scene.selectionActive, 1);
+    EXPECT_NEAR (processor->selectionStart.load(), 0.25, 0.002);
+    EXPECT_NEAR (processor->selectionEnd.load(), 0.75, 0.002);
+    EXPECT_TRUE (scene.sourceView.selection.isVisible());
+    EXPECT_TRUE (scene.processedView.selection.isVisible());
+
+    ASSERT_TRUE (processAndWait ("Process selection"));
+    EXPECT_NEAR (processor->processedStart.load(), 0.25, 0.002);
+    const auto result = processor->getProcessedBuffer();
+    EXPECT_EQ (result->getMagnitude (0, 0, 10000), 0.0f) << "outside the selection the result is silent";
+    EXPECT_GT (result->getMagnitude (0, 15000, 15000), 0.1f);
+
+    // A click on the selection removes it; the next job asks for the whole track.
+    click (scene.sourceView.selection);
+    EXPECT_EQ (scene.selectionActive, 0);
+    EXPECT_FALSE (scene.processedView.selection.isVisible());
+    click (scene.processButton);
+    EXPECT_TRUE (answerAlert ("Process entire track!", 0));
+    settle();
+    EXPECT_EQ (processor->getProcessedBuffer(), result) << "Cancel in the confirmation starts nothing";
+
+    // L shows the last processed stretch again.
+    scene.keyPressed (juce::KeyPress ('l'), &scene);
+    EXPECT_TRUE (scene.sourceView.selection.isVisible());
+    EXPECT_NEAR (scene.sourceView.selection.start, 0.25, 0.002);
+}
+
+TEST_F (MainScreen, PresetsApplySaveAndErase)
+{
+    const auto& first = processor->presets[0];
+    EXPECT_EQ (scene.presetBox.getText(), first.name);
+    EXPECT_NEAR (scene.knobs[5].knob.getValue(), first.loudness, 1.0e-3f);
+    EXPECT_NEAR (masteringParameters[MasteringParameter::loudness].load(), first.loudness, 1.0e-3f);
+    EXPECT_EQ (scene.knobs[7].knob.getValue(), 0.75f) << "quality rests on its five positions";
+    EXPECT_NEAR (scene.ceilingSlider.getValue(), first.ceiling, 1.0e-6);
+    EXPECT_EQ (scene.truePeakButton.isActive, first.truePeak);
+
+    scene.presetBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_NEAR (masteringParameters[MasteringParameter::brightness].load(), processor->presets[4].brightness, 1.0e-3f);
+    EXPECT_NEAR (scene.knobs[4].knob.getValue(), processor->presets[4].brightness, 1.0e-3f);
+
+    click (scene.savePresetButton);
+    ASSERT_NE (scene.presetDialog, nullptr);
+    scene.presetDialog->nameLabel.setText ("Late Night", juce::sendNotificationSync);
+    ASSERT_TRUE (runUntil ([this] { return scene.presetBox.getText() == "Late Night"; }));
+    EXPECT_EQ (processor->presetCount, 8);
+
+    click (scene.erasePresetButton);
+    EXPECT_TRUE (alertMessage ("Delete Preset").endsWith ("Late Night"));
+    ASSERT_TRUE (answerAlert ("Delete Preset", 1));
+    settle();
+    EXPECT_EQ (processor->presetCount, 7);
+    EXPECT_EQ (scene.presetBox.getSelectedId(), 1);
+    EXPECT_FALSE (juce::File (presetsFilePath).loadFileAsString().contains ("Late Night"));
+
+    click (scene.erasePresetButton);
+    EXPECT_TRUE (alertMessage ("Erase preset").endsWith ("Preset: " + first.name));
+    EXPECT_EQ (findAlert ("Delete Preset"), nullptr);
+    EXPECT_EQ (processor->presetCount, 7) << "factory presets are never erased";
+}
+
+TEST_F (MainScreen, ControlsSetTheirParametersAndSayTheirValues)
+{
+    scene.knobs[5].knob.mouseDown (mouseEvent (scene.knobs[5].knob, { 25.0f, 25.0f }, { 25.0f, 25.0f }));
+    scene.knobs[5].knob.mouseDrag (mouseEvent (scene.knobs[5].knob, { 25.0f, 5.0f }, { 25.0f, 25.0f }));
+    const auto loudness = scene.knobs[5].knob.getValue();
+    EXPECT_EQ (masteringParameters[MasteringParameter::loudness].load(), loudness);
+    EXPECT_EQ (scene.feedback.area.text, "Gain: " + roundedNumber (loudness * 8.0, 1) + "dB");
+    EXPECT_EQ (scene.feedback.corner, 0);
+
+    scene.ceilingSlider.setValue (-1.5, juce::sendNotificationSync);
+    EXPECT_EQ (masteringParameters[MasteringParameter::ceiling].load(), -1.5f);
+    EXPECT_EQ (scene.feedback.area.text, "Ceil: -1.5dB");
+    EXPECT_EQ (scene.feedback.corner, 1);
+
+    const auto truePeak = masteringParameters[MasteringParameter::truePeak].load();
+    click (scene.truePeakButton);
+    EXPECT_NE (masteringParameters[MasteringParameter::truePeak].load(), truePeak);
+    EXPECT_EQ (scene.truePeakButton.isActive, truePeak < 0.5f);
+
+    click (scene.modeToggle);
+    EXPECT_EQ (processor->mode.load(), 1);
+    EXPECT_FALSE (scene.sampleRateBox.isEnabled());
+    EXPECT_FALSE (scene.processedView.isVisible());
+    EXPECT_EQ (scene.feedback.area.text, "REALTIME MODE");
+    click (scene.modeToggle);
+    EXPECT_EQ (processor->mode.load(), 0);
+    EXPECT_TRUE (scene.sampleRateBox.isEnabled());
+    EXPECT_TRUE (scene.processedView.isVisible());
+}
+
+TEST_F (MainScreen, KeysActOnlyWhereTheirButtonWouldAndNotUnderAnOverlay)
+{
+    scene.keyPressed (juce::KeyPress ('p'), &scene);
+    EXPECT_EQ (findAlert ("Process entire track!"), nullptr) << "P does nothing while PROCESS is disabled";
+
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+    scene.keyPressed (juce::KeyPress ('s'), &scene);
+    EXPECT_FALSE (scene.saveScene.isVisible()) << "S does nothing before a result exists";
+
+    scene.keyPressed (juce::KeyPress ('P', juce::ModifierKeys::shiftModifier, 0), &scene);
+    ASSERT_TRUE (answerAlert ("Process entire track!", 1));
+    ASSERT_TRUE (runUntil ([this] { return processedShown() && scene.saveButton.isEnabled(); }));
+
+    scene.keyPressed (juce::KeyPress ('s'), &scene);
+    ASSERT_TRUE (scene.saveScene.isVisible());
+    scene.keyPressed (juce::KeyPress ('p'), &scene);
+    EXPECT_EQ (findAlert ("Process entire track!"), nullptr) << "keys do nothing under the save screen";
+    scene.filesDropped ({ writeTrack ("Other.wav").getFullPathName() }, 10, 10);
+    settle();
+    EXPECT_EQ (processor->fileName, "Song.wav") << "drops do nothing under the save screen";
+}
+
+TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
+{
+    scene.openFile (folder.file ("notes.txt"), true);
+    EXPECT_EQ (alertMessage ("Drag and drop error"), "File type not supported!");
+    closeAllAlerts();
+    EXPECT_EQ (processor->status.load(), Idle);
+    EXPECT_TRUE (scene.dropInstruction.isVisible());
+
+    // A failed first load leaves the empty screen as it was.
+    const auto broken = folder.file ("broken.wav");
+    ASSERT_TRUE (broken.replaceWithText ("this is not audio"));
+    scene.openFile (broken, true);
+    ASSERT_TRUE (runUntil ([] { return findAlert ("Cannot open broken.wav") != nullptr; }));
+    EXPECT_TRUE (alertMessage ("Cannot open broken.wav").contains ("not a decodable audio file"));
+    closeAllAlerts();
+    EXPECT_EQ (processor->status.load(), Idle);
+    EXPECT_TRUE (scene.dropInstruction.isVisible());
+    EXPECT_TRUE (scene.modeToggle.isEnabled());
+    EXPECT_FALSE (scene.processButton.isEnabled());
+
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+    ASSERT_TRUE (processAndWait());
+    const auto track = processor->getSourceBuffer();
+    const auto result = processor->getProcessedBuffer();
+
+    scene.openFile (broken, true);
+    ASSERT_TRUE (runUntil ([] { return findAlert ("Cannot open broken.wav") != nullptr; }));
+    closeAllAlerts();
+    EXPECT_EQ (processor->status.load(), Loaded);
+    EXPECT_EQ (processor->getSourceBuffer(), track);
+    EXPECT_EQ (processor->getProcessedBuffer(), result);
+    EXPECT_EQ (processor->fileName, "Song.wav");
+    EXPECT_TRUE (scene.processButton.isEnabled());
+    EXPECT_TRUE (scene.saveButton.isEnabled()) << "the kept result still belongs to the kept track";
+    EXPECT_GT (litPixels (scene.sourceView.getPicture()), 1000);
+    EXPECT_GT (litPixels (scene.processedView.getPicture()), 1000);
+
+    // A new track replaces the result: nothing to save until it is processed.
+    ASSERT_TRUE (openAndWait (writeTrack ("Next.wav", 22050)));
+    EXPECT_FALSE (scene.saveButton.isEnabled());
+    EXPECT_EQ (processor->getProcessedBuffer()->getNumSamples(), 0);
+    EXPECT_EQ (scene.processedView.drawingState.load(), WaveFormView::Empty);
+}
+
+TEST_F (MainScreen, LoadsAreRefusedWhileAJobRuns)
+{
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+    processor->busy.enter();
+    click (scene.processButton);
+    ASSERT_TRUE (answerAlert ("Process entire track!", 1));
+    ASSERT_TRUE (runUntil ([this] { return processor->status.load() == Processing; }));
+
+    scene.openFile (writeTrack ("Other.wav"), false);
+    EXPECT_TRUE (alertMessage ("Cannot open Other.wav").contains ("being processed"));
+    EXPECT_EQ (processor->getSourceFile()->getFileName(), "Song.wav");
+
+    processor->busy.leave();
+    ASSERT_TRUE (runUntil ([this] { return processedShown() && scene.saveButton.isEnabled(); }));
+    EXPECT_EQ (processor->fileName, "Song.wav");
+}
