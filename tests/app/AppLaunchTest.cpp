@@ -1,3 +1,4 @@
+#include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -71,43 +74,120 @@ void askToClose (Display* display, Window window)
     XSendEvent (display, window, False, NoEventMask, &event);
     XFlush (display);
 }
-}
 
-TEST (Application, OpensItsWindowAndQuitsCleanlyWhenClosed)
+// The app as a user starts it, on the test's X display, in a temporary home.
+class RunningApp : public ::testing::Test
 {
-    XSetErrorHandler (ignoreXErrors);
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr) << "no X display: run under xvfb-run";
+protected:
+    RunningApp()
+    {
+        XSetErrorHandler (ignoreXErrors);
+        display = XOpenDisplay (nullptr);
 
-    // JUCE only speaks the close protocol when its atoms exist, which on a
-    // bare server (no window manager) they do only once somebody interns them.
-    for (const auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING" })
-        XInternAtom (display, atom, False);
+        // JUCE only speaks the close protocol when its atoms exist, which on a
+        // bare server (no window manager) they do only once somebody interns them.
+        if (display != nullptr)
+            for (const auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING" })
+                XInternAtom (display, atom, False);
+    }
+
+    ~RunningApp() override
+    {
+        if (app.isRunning())
+            app.kill();
+        if (outputReader.joinable())
+            outputReader.join();
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // Starts the app and waits for its 1040 x 540 window.
+    std::optional<Window> launch (juce::StringArray arguments = {})
+    {
+        arguments.insert (0, VELMORA_APP_PATH);
+        if (display == nullptr || ! app.start (arguments, juce::ChildProcess::wantStdOut))
+            return std::nullopt;
+
+        outputReader = std::thread ([this]
+        {
+            // A byte at a time: a larger read waits until it is full.
+            for (char byte = 0; app.readProcessOutput (&byte, 1) > 0;)
+            {
+                const std::lock_guard<std::mutex> hold (outputLock);
+                output += juce::String::fromUTF8 (&byte, 1);
+            }
+        });
+        return waitForWindow (display, "Velmora II", 1040, 540);
+    }
+
+    juce::String outputSoFar()
+    {
+        const std::lock_guard<std::mutex> hold (outputLock);
+        return output;
+    }
+
+    bool waitForOutput (const juce::String& text)
+    {
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            if (outputSoFar().contains (text))
+                return true;
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
+    // Closes the window as a window manager would; the output of the whole run.
+    juce::String closeAndWait (Window window)
+    {
+        // A loaded machine may still be starting the app's message loop when
+        // the window appears; the request is repeated until the app has gone.
+        bool finished = false;
+        for (int attempt = 0; attempt < 20 && ! finished; ++attempt)
+        {
+            askToClose (display, window);
+            finished = app.waitForProcessToFinish (1000);
+        }
+        EXPECT_TRUE (finished);
+        if (! finished)
+            app.kill();
+        outputReader.join();
+        return outputSoFar();
+    }
 
     TemporaryHome home;
+    Display* display = nullptr;
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start (VELMORA_APP_PATH, juce::ChildProcess::wantStdOut));
+    std::thread outputReader;
+    std::mutex outputLock;
+    juce::String output;
+};
+}
 
-    const auto window = waitForWindow (display, "Velmora II", 1040, 540);
-    if (! window.has_value())
-        app.kill();
-    ASSERT_TRUE (window.has_value()) << "no 1040 x 540 window titled Velmora II\n" << app.readAllProcessOutput();
+TEST_F (RunningApp, OpensItsWindowAndQuitsCleanlyWhenClosed)
+{
+    ASSERT_NE (display, nullptr) << "no X display: run under xvfb-run";
+    const auto window = launch();
+    ASSERT_TRUE (window.has_value()) << "no 1040 x 540 window titled Velmora II";
 
-    // A loaded machine may still be starting the app's message loop when the
-    // window appears; the request is repeated until the app has gone.
-    bool finished = false;
-    for (int attempt = 0; attempt < 20 && ! finished; ++attempt)
-    {
-        askToClose (display, *window);
-        finished = app.waitForProcessToFinish (1000);
-    }
-    if (! finished)
-        app.kill();
-    const auto output = app.readAllProcessOutput();
-    ASSERT_TRUE (finished);
+    const auto everything = closeAndWait (*window);
     EXPECT_EQ (app.getExitCode(), 0u);
-    EXPECT_TRUE (output.contains ("Loading app settings\n")) << output;
+    EXPECT_TRUE (everything.contains ("Loading app settings\n")) << everything;
     EXPECT_TRUE (home.path().getChildFile (".config/Orvane/Velmora/presets.2.xml").existsAsFile());
+}
 
-    XCloseDisplay (display);
+TEST_F (RunningApp, OpensTheTrackNamedOnItsCommandLine)
+{
+    ASSERT_NE (display, nullptr) << "no X display: run under xvfb-run";
+    AudioFixtures::ScratchFolder folder;
+    const auto song = folder.file ("Song.wav");
+    ASSERT_TRUE (AudioFixtures::write (song, AudioFixtures::tone (2, 22050, 44100.0), 44100.0));
+
+    const auto window = launch ({ song.getFullPathName() });
+    ASSERT_TRUE (window.has_value());
+
+    // The drawing line comes from the worker once the track has loaded.
+    EXPECT_TRUE (waitForOutput ("drawing samples : 22050\n")) << outputSoFar();
+    const auto all = closeAndWait (*window);
+    EXPECT_TRUE (all.contains ("Ext: .wav\n")) << all;
 }

@@ -1,0 +1,123 @@
+#include "ScreenDriver.h"
+#include "engine/ProcessorTypeI.h"
+#include "support/AudioFixtures.h"
+#include "ui/export/SaveScene.h"
+
+#include <gtest/gtest.h>
+
+using namespace ScreenDriver;
+
+namespace
+{
+class SaveScreen : public ::testing::Test
+{
+protected:
+    SaveScreen()
+    {
+        scene.processor = processor;
+        scene.setBounds (0, 0, 1040, 540);
+        scene.setVisible (true);
+        processor->fileFolder = folder.file ({}).getFullPathName() + "/";
+        processor->fileBaseName = "Mix 03";
+        processor->targetSampleRate = 48000.0;
+        processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 4800, 48000.0)));
+        processor->status = Processed;
+    }
+
+    ~SaveScreen() override { closeAllAlerts(); }
+
+    AudioFixtures::ScratchFolder folder;
+    std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
+    SaveScene scene;
+};
+}
+
+TEST_F (SaveScreen, LaysOutItsChoices)
+{
+    const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
+        { &scene.closeButton, { 988, 20, 32, 32 } },  { &scene.bitDepthLabel, { 300, 100, 440, 30 } },
+        { &scene.bits32Button, { 510, 130, 100, 25 } }, { &scene.ditherBox, { 300, 205, 160, 25 } },
+        { &scene.aiffButton, { 405, 280, 100, 25 } },  { &scene.saveButton, { 300, 330, 100, 30 } },
+    };
+    for (const auto& [component, bounds] : placements)
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+}
+
+TEST_F (SaveScreen, ThirtyTwoBitsGreyTheDitherBoxAndTheChoicesLatch)
+{
+    click (scene.bits32Button);
+    EXPECT_EQ (scene.bitDepth, 32);
+    EXPECT_FALSE (scene.ditherBox.isEnabled());
+    EXPECT_TRUE (scene.bits32Button.isActive);
+    EXPECT_FALSE (scene.bits16Button.isActive);
+
+    click (scene.bits24Button);
+    EXPECT_TRUE (scene.ditherBox.isEnabled());
+    click (scene.aiffButton);
+    EXPECT_EQ (scene.fileFormat, "aiff");
+    EXPECT_FALSE (scene.wavButton.isActive);
+    EXPECT_EQ (scene.suggestedFile(), folder.file ("Mix 03.velmora.aiff"));
+}
+
+TEST_F (SaveScreen, TheWrittenFileCarriesTheChosenTypeInItsName)
+{
+    const struct
+    {
+        const char* typed;
+        const char* format;
+        const char* written;
+    } cases[] = {
+        { "Out", "wav", "Out.wav" },
+        { "Out.aiff", "wav", "Out.wav" },
+        { "Out.WAV", "wav", "Out.WAV" },
+        { "Out.velmora", "aiff", "Out.velmora.aiff" },
+        { "Out.wav", "aiff", "Out.aiff" },
+    };
+    for (const auto& c : cases)
+    {
+        click (juce::String (c.format) == "wav" ? scene.wavButton : scene.aiffButton);
+        scene.setVisible (true);
+        scene.fileChosen (folder.file (c.typed));
+        EXPECT_FALSE (scene.isVisible()) << c.typed;
+        const auto reader = AudioFixtures::reader (folder.file (c.written));
+        ASSERT_NE (reader, nullptr) << c.written;
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->lengthInSamples, 4800);
+        folder.file (c.written).deleteFile();
+    }
+}
+
+TEST_F (SaveScreen, FailuresAreShownAndTheScreenStaysOpen)
+{
+    click (scene.bits32Button);
+    click (scene.aiffButton);
+    scene.fileChosen (folder.file ("Out.aiff"));
+    EXPECT_TRUE (scene.isVisible());
+    EXPECT_TRUE (alertMessage ("Save failed").contains ("32-bit"));
+    EXPECT_FALSE (folder.file ("Out.aiff").exists());
+    closeAllAlerts();
+
+    click (scene.wavButton);
+    scene.fileChosen (folder.file ("missing folder/Out.wav"));
+    EXPECT_TRUE (scene.isVisible());
+    EXPECT_TRUE (alertMessage ("Save failed").contains ("folder does not exist"));
+    closeAllAlerts();
+
+    scene.fileChosen ({});
+    EXPECT_TRUE (scene.isVisible()) << "a cancelled dialog writes nothing and keeps the screen";
+    EXPECT_EQ (findAlert ("Save failed"), nullptr);
+}
+
+TEST_F (SaveScreen, RefusesWithNothingProcessedOrWhileAJobRuns)
+{
+    for (const auto& [status, empty] : { std::pair (Processing, false), std::pair (Loaded, true) })
+    {
+        processor->status = status;
+        if (empty)
+            processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>>());
+        click (scene.saveButton);
+        EXPECT_EQ (scene.fileChooser, nullptr) << "no dialog";
+        EXPECT_TRUE (findAlert ("Save failed") != nullptr);
+        closeAllAlerts();
+    }
+}
