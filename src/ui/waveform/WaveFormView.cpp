@@ -5,10 +5,6 @@
 
 namespace
 {
-// Samples drawn between checks for a stop and hand-overs of the growing
-// picture: a few milliseconds of work each.
-constexpr int chunkSamples = 1 << 18;
-
 juce::Image blankPicture (int width, int height)
 {
     return juce::Image (juce::Image::RGB, std::max (width, 1), std::max (height, 1), true, juce::NativeImageType());
@@ -63,21 +59,11 @@ void WaveFormView::renderWaveform (std::shared_ptr<const Buffer> track, double r
 
 void WaveFormView::drawSamples (std::shared_ptr<const Buffer> track, int width, int height, double rate)
 {
-    const auto samples = track != nullptr && track->getNumChannels() > 0 ? track->getNumSamples() : 0;
-    writeDiagnosticLine ("drawing samples : " + std::to_string (samples));
-
-    WaveformPicture picture (width, height, samples, rate);
-    for (int begin = 0; begin < samples; begin += chunkSamples)
-    {
-        if (stopRequested)
-            return;
-        picture.draw (track->getReadPointer (0), begin, std::min (samples, begin + chunkSamples));
-        showPicture (picture.toImage());
-    }
-
-    picture.drawGuideLines();
-    showPicture (picture.toImage());
-    drawingState = Drawn;
+    writeDiagnosticLine ("drawing samples : " + std::to_string (track != nullptr ? track->getNumSamples() : 0));
+    const auto finished = drawWaveform (track != nullptr ? *track : Buffer(), width, height, rate, stopRequested,
+                                        [this] (juce::Image picture) { showPicture (std::move (picture)); });
+    if (finished)
+        drawingState = Drawn;
 }
 
 void WaveFormView::showPicture (juce::Image picture)

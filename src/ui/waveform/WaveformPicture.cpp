@@ -1,12 +1,22 @@
 #include "WaveformPicture.h"
 
+#include <array>
 #include <cmath>
 
 namespace
 {
+// Each stored level as a fraction, so the hot loop does not divide.
+const std::array<float, 256> levelFractions = []
+{
+    std::array<float, 256> fractions {};
+    for (size_t level = 0; level < fractions.size(); ++level)
+        fractions[level] = (float) level / 255.0f;
+    return fractions;
+}();
+
 std::uint8_t addLight (std::uint8_t old, float light)
 {
-    const auto value = (float) old / 255.0f + light;
+    const auto value = levelFractions[old] + light;
     if (value <= 0.0f)
         return 0;
     if (value >= 1.0f)
@@ -80,4 +90,26 @@ juce::Image WaveformPicture::toImage() const
             reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y))->setARGB (255, p[0], p[1], p[2]);
         }
     return image;
+}
+
+bool drawWaveform (const juce::AudioBuffer<float>& track, int width, int height, double sampleRate,
+                   const std::atomic<bool>& stop, const std::function<void (juce::Image)>& show)
+{
+    // Samples drawn between checks for a stop and hand-overs: a few
+    // milliseconds of work each.
+    constexpr int chunkSamples = 1 << 18;
+
+    const auto samples = track.getNumChannels() > 0 ? track.getNumSamples() : 0;
+    WaveformPicture picture (width, height, samples, sampleRate);
+    for (int begin = 0; begin < samples; begin += chunkSamples)
+    {
+        if (stop.load())
+            return false;
+        picture.draw (track.getReadPointer (0), begin, std::min (samples, begin + chunkSamples));
+        show (picture.toImage());
+    }
+
+    picture.drawGuideLines();
+    show (picture.toImage());
+    return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The light-accumulating picture of one channel: every sample adds light to
@@ -37,3 +40,9 @@ private:
     float previous = 0.0f;
     std::vector<std::uint8_t> pixels; // r, g, b per pixel, rows top to bottom
 };
+
+// Draws channel 0 of `track` whole into a picture of width × height, then the
+// guide lines, handing the growing picture to `show` every few milliseconds
+// of work and the finished one last. False when `stop` cut it short.
+bool drawWaveform (const juce::AudioBuffer<float>& track, int width, int height, double sampleRate,
+                   const std::atomic<bool>& stop, const std::function<void (juce::Image)>& show);
