@@ -4,6 +4,12 @@
 
 void MainScene::timerCallback()
 {
+    // The keys work from the start and again after a dialog closes, without
+    // a click into the window first.
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (isShowing() && (focused == nullptr || focused->isParentOf (this)))
+        grabKeyboardFocus();
+
     if (processor->statusChangedSinceLastTick())
     {
         updateWaveformAlphas();
