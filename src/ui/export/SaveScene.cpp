@@ -84,8 +84,6 @@ void SaveScene::closeButtonClicked (VLCloseButton*)
     if (! isEnabled() || ! isVisible())
         return;
     setVisible (false);
-    if (listener != nullptr)
-        listener->handleComponentEvent (this, 0, nullptr);
 }
 
 void SaveScene::chooseBitDepth (int depth)

@@ -69,7 +69,6 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     addAndMakeVisible (*icon);
 
     addChildComponent (processingScene);
-    saveScene.setListener (this);
     addChildComponent (saveScene);
 
     updateWaveformAlphas();
