@@ -71,11 +71,22 @@ bool IProcessor::loadFile()
 
 bool IProcessor::claimJob()
 {
-    int previous = Idle;
-    if (! claimStatus (Processing, previous))
-        return false;
-    announceStatus (Processing);
-    return true;
+    for (auto previous = status.load(); previous != Loading && previous != Processing;)
+    {
+        // No job runs here, so an old cancel request must not reach the next one.
+        cancelRequested = false;
+        if (status.compare_exchange_weak (previous, Processing))
+        {
+            announceStatus (Processing);
+            return true;
+        }
+    }
+    return false;
+}
+
+void IProcessor::cancel()
+{
+    cancelRequested = true;
 }
 
 bool IProcessor::decode (const juce::File& file)

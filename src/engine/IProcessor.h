@@ -27,7 +27,8 @@ public:
     virtual ~IProcessor() = default;
 
     virtual void process() = 0;
-    virtual void cancel() {}
+    // Asks the running job to stop at its next check.
+    void cancel();
     virtual void processRealtime (const float** inputs, int numInputs, float** outputs, int numOutputs, int numSamples);
     virtual void updateRealtimeParameters() {}
     virtual void prepareRealtime (double sampleRate);
@@ -97,6 +98,7 @@ public:
     int presetCount = 0;
     std::vector<Preset> presets;
     std::atomic<bool> realtimeChainOn { true };
+    std::atomic<bool> cancelRequested { false };
     SpinGate busy;
 
     // Why the last load did not replace the track, as a short phrase ("not a

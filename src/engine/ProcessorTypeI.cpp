@@ -7,11 +7,6 @@ ProcessorTypeI::ProcessorTypeI()
     bandGains.fill (1.0f);
 }
 
-void ProcessorTypeI::cancel()
-{
-    cancelRequested = true;
-}
-
 void ProcessorTypeI::process()
 {
     if (claimJob())
@@ -20,7 +15,6 @@ void ProcessorTypeI::process()
 
 void ProcessorTypeI::runClaimedJob()
 {
-    cancelRequested = false;
     busy.waitUntilFree();
 
     stageCount = 5;

@@ -16,13 +16,11 @@ public:
 
     // Runs the job a successful claimJob took. Worker thread.
     void runClaimedJob();
-    void cancel() override;
 
     std::array<float, masteringParameterCount> parameterSnapshot {};
     std::array<float, 12> bandGains {};
     double realtimeSampleRate = 44100.0;
     int realtimeBlockSize = 512;
-    std::atomic<bool> cancelRequested { false };
 
 private:
     double processedSampleRate = 44100.0;

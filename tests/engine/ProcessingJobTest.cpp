@@ -72,7 +72,7 @@ TEST_F (ProcessingJob, CancelDuringResamplingKeepsThePreviousResult)
     processor->selectionStart = 0.25;
     processor->selectionEnd = 0.5;
 
-    // The job waits for the realtime gate after it has cleared old cancel
+    // The job waits for the realtime gate after its claim has cleared old cancel
     // requests, so holding the gate places the cancel inside the job.
     processor->busy.enter();
     std::thread job ([processor] { processor->process(); });
