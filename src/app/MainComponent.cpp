@@ -9,10 +9,15 @@ MainComponent::MainComponent()
     initialiseAppData (processor);
     setSize (width, height);
     writeDiagnosticLine ("Loading app settings");
+    audioEngine = std::make_shared<AudioEngine> (processor);
     mainScene = std::make_unique<MainScene> (processor);
     mainScene->setBounds (0, 0, getWidth(), getHeight());
     mainScene->refreshPresetList (0);
     addAndMakeVisible (*mainScene);
+
+    audioEngine->openDevice();
+    mainScene->player.audioEngine = audioEngine;
+    audioEngine->player = &mainScene->player;
     mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
 }
@@ -20,6 +25,10 @@ MainComponent::MainComponent()
 MainComponent::~MainComponent()
 {
     writeSettings();
+
+    // The callback uses the player and the processor: it stops first.
+    audioEngine->closeDevice();
+    audioEngine.reset();
     processor.reset();
     mainScene.reset();
     stopTimer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioEngine.h"
 #include "engine/ProcessorTypeI.h"
 #include "ui/main/MainScene.h"
 
@@ -34,6 +35,7 @@ private:
 
     std::unique_ptr<MainScene> mainScene;
     std::shared_ptr<ProcessorTypeI> processor;
+    std::shared_ptr<AudioEngine> audioEngine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

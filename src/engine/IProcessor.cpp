@@ -11,7 +11,7 @@ IProcessor::IProcessor()
     formatManager.registerBasicFormats();
 }
 
-void IProcessor::processRealtime (const float**, int, float**, int, int) {}
+void IProcessor::processRealtime (const float* const*, int, float* const*, int, int) {}
 
 void IProcessor::prepareRealtime (double) {}
 

@@ -29,7 +29,7 @@ public:
     virtual void process() = 0;
     // Asks the running job to stop at its next check.
     void cancel();
-    virtual void processRealtime (const float** inputs, int numInputs, float** outputs, int numOutputs, int numSamples);
+    virtual void processRealtime (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     virtual void updateRealtimeParameters() {}
     virtual void prepareRealtime (double sampleRate);
 

@@ -14,6 +14,13 @@ public:
             std::this_thread::yield();
     }
 
+    // One attempt, for the audio thread: false when somebody holds the gate.
+    bool tryEnter() noexcept
+    {
+        int expected = 0;
+        return state.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+    }
+
     void leave() noexcept { state.store (0, std::memory_order_release); }
 
     bool isFree() const noexcept { return state.load (std::memory_order_acquire) == 0; }

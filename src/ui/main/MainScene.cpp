@@ -126,6 +126,11 @@ void MainScene::buildControls()
     saveButton.setEnabled (false);
     saveButton.updateColours();
 
+    addAndMakeVisible (player);
+    player.processor = processor;
+    player.onSourceChanged = [this] { updateWaveformAlphas(); };
+    player.showMessage = [this] (const juce::String& text, int corner) { feedback.showMessage (text, corner); };
+
     for (auto* view : { &sourceView, &processedView })
     {
         addAndMakeVisible (*view);
@@ -229,7 +234,7 @@ void MainScene::resized()
 
     auto header = headerArea.reduced (10, 0);
     auto row = header.withY (15).withHeight (26);
-    row.removeFromLeft (145); // the player strip's place
+    player.setBounds (row.removeFromLeft (145));
     presetBox.setBounds (row.removeFromLeft (244));
     row.removeFromLeft (5);
     savePresetButton.setBounds (row.removeFromLeft (35));

@@ -7,6 +7,7 @@
 #include "ui/overlays/ProcessingScene.h"
 #include "ui/overlays/UserFeedbackComponent.h"
 #include "ui/overlays/VelmoraIcon.h"
+#include "ui/waveform/PlayerComponent.h"
 #include "ui/waveform/WaveFormView.h"
 #include "ui/widgets/NavPanelButton.h"
 #include "ui/widgets/NToggle.h"
@@ -40,6 +41,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    void mouseDown (const juce::MouseEvent& event) override;
     void handleComponentEvent (NComponent* source, int code, void* data) override;
     void knobValueChanged (VLKnob* knob) override;
     void buttonClicked (VLButton* button) override;
@@ -81,6 +83,7 @@ public:
     VLButton processButton, saveButton, savePresetButton, erasePresetButton, truePeakButton;
     juce::Label processModeLabel, realtimeModeLabel;
     Components::NToggle modeToggle { this };
+    PlayerComponent player;
     WaveFormView sourceView, processedView;
     UserFeedbackComponent feedback;
     juce::ComboBox presetBox { "testBox" };
@@ -112,6 +115,10 @@ private:
     void startProcessing();
     void askToErasePreset();
     void showProblem (const juce::String& title, const juce::String& message);
+    void placePlayheads();
+    // Plays the loaded (A) or processed (B) track, if that view holds one.
+    void chooseTrack (bool processedTrack);
+    double deviceSampleRate() const;
 
     // Set when this screen started a load, until the timer has seen it end.
     bool loadPending = false;

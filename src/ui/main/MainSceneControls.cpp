@@ -79,6 +79,9 @@ void MainScene::buttonClicked (VLButton* button)
 void MainScene::askToProcess()
 {
     switchToProcessMode();
+    player.playState = 0;
+    player.playButton.isActive = false;
+    player.playButton.updateColours();
     processor->processSelection = selectionActive == 1;
 
     const auto status = processor->status.load();
@@ -129,14 +132,28 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (isCoveredByOverlay())
         return true;
 
+    const auto plainKey = ! key.getModifiers().isAnyModifierKeyDown();
     const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
-    if (letter == 'L')
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plainKey)
+    {
+        if (player.playButton.isEnabled())
+            player.togglePlay();
+    }
+    else if ((key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey) && plainKey
+             && processor->mode.load() == 0)
+    {
+        chooseTrack (key.getKeyCode() == juce::KeyPress::downKey);
+    }
+    else if (letter == 'L')
     {
         const auto start = processor->processedStart.load();
         const auto end = processor->processedEnd.load();
         if (start != end)
+        {
+            player.setLoop (start, end);
             for (auto* view : { &sourceView, &processedView })
                 view->selection.setRange (start, end);
+        }
     }
     else if (letter == 'P')
     {
@@ -149,6 +166,32 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
     return true;
 }
 
+void MainScene::chooseTrack (bool processedTrack)
+{
+    auto& view = processedTrack ? processedView : sourceView;
+    auto& button = processedTrack ? player.buttonB : player.buttonA;
+    const auto track = processedTrack ? processor->getProcessedBuffer() : processor->getSourceBuffer();
+    const auto shown = view.getBuffer();
+    if (shown == nullptr || shown->getNumSamples() <= 1 || ! button.isEnabled() || player.isSource (track))
+        return;
+
+    player.selectSourceButton (button);
+    player.setSource (track, processedTrack ? processor->targetSampleRate : processor->sourceSampleRate);
+    updateWaveformAlphas();
+}
+
+void MainScene::mouseDown (const juce::MouseEvent& event)
+{
+    const auto onSource = event.eventComponent == &sourceView;
+    if (! onSource && event.eventComponent != &processedView)
+        return;
+
+    if (player.sourceLength() > 1 && processor->sourceLength > 1)
+        player.seek (event.position.x / sourceView.getWidth());
+    if (processor->mode.load() == 0)
+        chooseTrack (! onSource);
+}
+
 void MainScene::waveformDragged (const juce::MouseEvent& event)
 {
     const auto dx = juce::roundToInt (event.position.x - event.mouseDownPosition.x);
@@ -159,6 +202,16 @@ void MainScene::waveformDragged (const juce::MouseEvent& event)
 
     const auto a = juce::jlimit (0.0, 1.0, x0 / width);
     const auto b = juce::jlimit (0.0, 1.0, (x0 + dx) / width);
+
+    // A stopped player outside the new stretch moves to its start.
+    const auto where = player.positionFraction();
+    if (player.sourceLength() > 0 && ! player.isPlaying() && (where < std::min (a, b) || where > std::max (a, b)))
+    {
+        player.seek (std::min (a, b));
+        placePlayheads();
+    }
+
+    player.setLoop (a, b);
     processor->selectionStart = std::min (a, b);
     processor->selectionEnd = std::max (a, b);
     for (auto* view : { &sourceView, &processedView })
@@ -168,6 +221,7 @@ void MainScene::waveformDragged (const juce::MouseEvent& event)
 
 void MainScene::removeSelection()
 {
+    player.clearLoop();
     selectionActive = 0;
     for (auto* view : { &sourceView, &processedView })
         view->selection.setVisible (false);

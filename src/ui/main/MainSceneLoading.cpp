@@ -79,6 +79,7 @@ void MainScene::startLoading (std::shared_ptr<juce::File> file, bool fromDrop)
     loadPending = true;
     dropInstruction.setVisible (false);
     icon->setVisible (false);
+    player.reset();
     if (fromDrop)
     {
         sourceView.setAlpha (0.7f);
@@ -110,7 +111,8 @@ void MainScene::handleLoadResult()
         icon->setVisible (! hasTrack);
         setButtonEnabled (processButton, hasTrack && sourceView.isDrawingFinished());
         setButtonEnabled (saveButton, hasProcessedTrack() && processedView.isDrawingFinished());
-        updateWaveformAlphas();
+        if (hasTrack)
+            processor->mode.load() == 1 ? switchToRealtimeMode() : switchToProcessMode();
         return;
     }
 

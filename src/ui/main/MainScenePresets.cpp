@@ -38,6 +38,9 @@ void MainScene::applyPreset (int id)
         applied[(size_t) group.knob.id] = group.knob.getValue();
     applied[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
     writeMasteringParameters (applied);
+
+    // The chain runs at the device's rate, whatever the track's.
+    processor->prepareRealtime (deviceSampleRate());
 }
 
 void MainScene::askToErasePreset()

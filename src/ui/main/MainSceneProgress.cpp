@@ -17,6 +17,7 @@ void MainScene::timerCallback()
     }
 
     pollWaveforms();
+    placePlayheads();
 
     if (presetRefreshPending != 0)
     {
@@ -70,8 +71,11 @@ void MainScene::pollWaveforms()
 
     if (sourceView.pollDrawingState())
     {
-        sourceView.acknowledgeDrawing();
-        setButtonEnabled (processButton, idle && sourceView.drawingState.load() == WaveFormView::Shown);
+        const auto shown = sourceView.acknowledgeDrawing();
+        setButtonEnabled (processButton, idle && shown);
+        if (shown)
+            for (auto* button : { &player.buttonA, &player.playButton })
+                setButtonEnabled (*button, true);
     }
     else if (processedView.pollDrawingState())
     {
@@ -79,6 +83,8 @@ void MainScene::pollWaveforms()
         {
             setButtonEnabled (saveButton, hasProcessedTrack());
             setButtonEnabled (processButton, true);
+            for (auto* button : { &player.buttonA, &player.buttonB, &player.playButton })
+                setButtonEnabled (*button, true);
         }
     }
     else if (status == Processing && processor->progressChangedSinceLastTick())
@@ -99,12 +105,41 @@ void MainScene::setButtonEnabled (VLButton& button, bool enabled)
     button.updateColours();
 }
 
+void MainScene::placePlayheads()
+{
+    const auto counter = player.blockCounter.load();
+    if (counter == player.lastBlockCounter)
+        return;
+    player.lastBlockCounter = counter;
+
+    const auto x = (int) (player.positionFraction() * sourceView.getWidth() - 1.0);
+    for (auto* view : { &sourceView, &processedView })
+    {
+        view->playhead.setBounds (x, 0, 2, view->getHeight());
+        view->repaint();
+    }
+}
+
+double MainScene::deviceSampleRate() const
+{
+    return player.audioEngine != nullptr ? player.audioEngine->sampleRate.load() : 44100.0;
+}
+
 void MainScene::switchToProcessMode()
 {
     processor->mode = 0;
     modeToggle.isOn = false;
     modeToggle.repaint();
     feedback.showMessage ("PROCESS MODE", 0);
+
+    const auto track = processor->getSourceBuffer();
+    const auto result = processor->getProcessedBuffer();
+    player.buttonA.isActive = true;
+    setButtonEnabled (player.buttonA, track->getNumSamples() > 0);
+    player.buttonB.isActive = false;
+    setButtonEnabled (player.buttonB, result->getNumSamples() > 0);
+    player.setSource (track, processor->sourceSampleRate);
+
     sourceView.setAlpha (1.0f);
     processedView.setAlpha (0.7f);
     processedView.setVisible (true);
@@ -117,8 +152,16 @@ void MainScene::switchToRealtimeMode()
     processor->mode = 1;
     modeToggle.isOn = true;
     modeToggle.repaint();
+    processor->prepareRealtime (deviceSampleRate());
     feedback.showMessage ("REALTIME MODE", 0);
+
+    if (const auto track = processor->getSourceBuffer(); track->getNumSamples() > 0)
+        player.setSource (track, processor->sourceSampleRate);
     processor->realtimeChainOn = true;
+    setButtonEnabled (player.buttonA, true);
+    player.selectSourceButton (player.buttonB);
+    setButtonEnabled (player.buttonB, true);
+
     sourceView.setAlpha (1.0f);
     processedView.setVisible (false);
     sampleRateBox.setEnabled (false);
@@ -128,8 +171,10 @@ void MainScene::switchToRealtimeMode()
 
 void MainScene::updateWaveformAlphas()
 {
-    // Until playback chooses between the two tracks, the loaded one leads.
     sourceView.setAlpha (1.0f);
-    if (processor->mode.load() == 0)
-        processedView.setAlpha (0.5f);
+    if (processor->mode.load() != 0)
+        return;
+    const auto playingResult = player.buttonA.isEnabled() && player.buttonB.isEnabled() && player.buttonB.isActive;
+    sourceView.setAlpha (playingResult ? 0.5f : 1.0f);
+    processedView.setAlpha (playingResult ? 1.0f : 0.5f);
 }
