@@ -14,8 +14,10 @@ void setUpSourceButton (VLButton& button, const char* text, juce::uint32 normalF
     button.borderThickness = 0.0f;
 }
 
-// The cubic through y0 and y1 whose inner control points extend the
-// neighbouring slopes.
+// The cubic from y0 to y1 whose inner control points lie a third of a
+// sample along the neighbouring slopes (Catmull-Rom): exact on straight
+// lines. Extending the slopes over a whole sample instead would lift the
+// treble by several dB and colour the comparison of A and B.
 float interpolate (const float* samples, int last, double d) noexcept
 {
     const auto i = (int) std::floor (d);
@@ -25,8 +27,8 @@ float interpolate (const float* samples, int last, double d) noexcept
     if (t == 0.0)
         return y0;
     const auto y1 = at (i + 1);
-    const auto c0 = 2.0f * y0 - at (i - 1);
-    const auto c1 = 2.0f * y1 - at (i + 2);
+    const auto c0 = y0 + (y1 - at (i - 1)) / 6.0f;
+    const auto c1 = y1 - (at (i + 2) - y0) / 6.0f;
     const auto u = 1.0 - t;
     return (float) (u * u * u * y0 + 3.0 * u * u * t * c0 + 3.0 * u * t * t * c1 + t * t * t * y1);
 }
