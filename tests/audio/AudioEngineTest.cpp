@@ -1,0 +1,105 @@
+#include "audio/AudioEngine.h"
+#include "engine/ProcessorTypeI.h"
+#include "support/AudioFixtures.h"
+#include "ui/ScreenDriver.h"
+#include "ui/waveform/PlayerComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// A JACK server on the dummy backend: real-time callbacks without a sound
+// card. Runs under a name of its own, so parallel tests never share one.
+class DummyJackServer
+{
+public:
+    explicit DummyJackServer (int sampleRate)
+    {
+        const auto name = "velmora-test-" + juce::String (getpid()) + "-" + juce::String (sampleRate);
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        const juce::StringArray arguments { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", "512", "-C", "0" };
+        std::vector<char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back (const_cast<char*> (argument.toRawUTF8()));
+        argv.push_back (nullptr);
+        if (posix_spawnp (&server, "jackd", nullptr, nullptr, argv.data(), environ) != 0)
+            return;
+        for (int attempt = 0; attempt < 100 && ! ready; ++attempt)
+        {
+            juce::ChildProcess list;
+            ready = list.start ("jack_lsp") && list.readAllProcessOutput().contains ("system:playback_1");
+            if (! ready)
+                juce::Thread::sleep (50);
+        }
+    }
+
+    // Asked to stop, so that it removes its shared memory as it goes.
+    ~DummyJackServer()
+    {
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            waitpid (server, nullptr, 0);
+        }
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    bool ready = false;
+
+private:
+    pid_t server = 0;
+};
+
+class EngineOnJack : public ::testing::Test
+{
+protected:
+    EngineOnJack()
+    {
+        player.processor = processor;
+        player.audioEngine = engine;
+    }
+
+    ~EngineOnJack() override { engine->closeDevice(); }
+
+    std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
+    std::shared_ptr<AudioEngine> engine = std::make_shared<AudioEngine> (processor);
+    PlayerComponent player;
+};
+}
+
+TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
+{
+    DummyJackServer jack (44100);
+    ASSERT_TRUE (jack.ready) << "jackd's dummy backend did not start";
+
+    ASSERT_TRUE (engine->openDevice());
+    ASSERT_NE (engine->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (engine->deviceManager.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (engine->sampleRate.load(), 44100.0);
+
+    auto track = std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 88200, 44100.0));
+    player.setSource (track, 44100.0);
+    player.playState = 1;
+    engine->player = &player;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return player.position.load() >= 22050.0; }, 10000));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_GT (elapsed, 300.0) << "half a second of audio takes about half a second";
+
+    const auto levels = engine->getVisualContext();
+    ASSERT_NE (levels, nullptr);
+    EXPECT_GT (levels->levels[0].max.load(), 0.4f) << "the peak holders saw the tone";
+    EXPECT_LT (levels->levels[1].min.load(), -0.4f);
+
+    engine->closeDevice();
+    const auto stoppedAt = player.position.load();
+    juce::Thread::sleep (100);
+    EXPECT_EQ (player.position.load(), stoppedAt) << "no callback after closing";
+}
