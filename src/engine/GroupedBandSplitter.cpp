@@ -7,19 +7,11 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
                                   bool useFastConvolution)
 {
     length = firLength;
+    rate = sampleRate;
     lowpassCount = plan.lowpassCount;
     fastConvolution = useFastConvolution;
+    lowpassTaps = designLowpasses (plan);
 
-    lowpassTaps.resize ((size_t) lowpassCount);
-    DSP::FIRFilter<float> designer;
-    for (int k = 0; k < lowpassCount; ++k)
-    {
-        designer.design (firLength, sampleRate, plan.cutoffsHz[(size_t) k]);
-        lowpassTaps[(size_t) k] = designer.coefficients;
-    }
-
-    for (auto& taps : groupTaps)
-        taps.assign ((size_t) length, 0.0f);
     for (auto& channel : channels)
     {
         channel.line.assign ((size_t) (length + maxBlockFrames), 0.0f);
@@ -29,7 +21,54 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
     setGains (plan);
 }
 
+std::vector<std::vector<float>> GroupedBandSplitter::designLowpasses (const BandPlan& plan) const
+{
+    std::vector<std::vector<float>> lowpasses ((size_t) lowpassCount);
+    DSP::FIRFilter<float> designer;
+    for (int k = 0; k < lowpassCount; ++k)
+    {
+        auto& taps = lowpasses[(size_t) k];
+        const auto cutoff = plan.cutoffsHz[(size_t) k];
+        if (cutoff < rate / 2.0)
+        {
+            designer.design (length, rate, cutoff);
+            taps = designer.coefficients;
+        }
+        else
+        {
+            // Above Nyquist a lowpass passes everything: the dry path. The
+            // bands above it are empty, rather than aliased back down.
+            taps.assign ((size_t) length, 0.0f);
+            taps[(size_t) (length / 2 - 1)] = 1.0f;
+        }
+    }
+    return lowpasses;
+}
+
 void GroupedBandSplitter::setGains (const BandPlan& plan)
+{
+    groupTaps = groupTapsFor (plan, lowpassTaps);
+    if (fastConvolution)
+        for (auto& channel : channels)
+            channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
+}
+
+GroupedBandSplitter::Taps GroupedBandSplitter::tapsFor (const BandPlan& plan, bool redesignLowpasses) const
+{
+    Taps taps;
+    taps.lowpasses = redesignLowpasses ? designLowpasses (plan) : lowpassTaps;
+    taps.groups = groupTapsFor (plan, taps.lowpasses);
+    return taps;
+}
+
+void GroupedBandSplitter::useTaps (Taps& taps) noexcept
+{
+    std::swap (lowpassTaps, taps.lowpasses);
+    std::swap (groupTaps, taps.groups);
+}
+
+std::array<std::vector<float>, 3> GroupedBandSplitter::groupTapsFor (const BandPlan& plan,
+                                                                     const std::vector<std::vector<float>>& lowpasses) const
 {
     std::array<double, BandPlan::maxLowpasses + 1> gains {};
     for (size_t band = 0; band < gains.size(); ++band)
@@ -40,23 +79,23 @@ void GroupedBandSplitter::setGains (const BandPlan& plan)
     const auto dryTap = length / 2 - 1;
     const auto bandTap = [&] (int band, int i)
     {
-        const auto upper = band == lowpassCount ? (i == dryTap ? 1.0 : 0.0) : (double) lowpassTaps[(size_t) band][(size_t) i];
-        return gains[(size_t) band] * (upper - (double) lowpassTaps[(size_t) band - 1][(size_t) i]);
+        const auto upper = band == lowpassCount ? (i == dryTap ? 1.0 : 0.0) : (double) lowpasses[(size_t) band][(size_t) i];
+        return gains[(size_t) band] * (upper - (double) lowpasses[(size_t) band - 1][(size_t) i]);
     };
 
+    std::array<std::vector<float>, 3> groups;
+    for (auto& taps : groups)
+        taps.assign ((size_t) length, 0.0f);
     for (int i = 0; i < length; ++i)
     {
-        groupTaps[0][(size_t) i] = (float) (bandTap (1, i) + bandTap (2, i) + bandTap (3, i));
-        groupTaps[1][(size_t) i] = (float) (bandTap (4, i) + bandTap (5, i) + bandTap (6, i) + bandTap (7, i));
+        groups[0][(size_t) i] = (float) (bandTap (1, i) + bandTap (2, i) + bandTap (3, i));
+        groups[1][(size_t) i] = (float) (bandTap (4, i) + bandTap (5, i) + bandTap (6, i) + bandTap (7, i));
         double high = 0.0;
         for (int band = 8; band <= lowpassCount; ++band)
             high += bandTap (band, i);
-        groupTaps[2][(size_t) i] = (float) high;
+        groups[2][(size_t) i] = (float) high;
     }
-
-    if (fastConvolution)
-        for (auto& channel : channels)
-            channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
+    return groups;
 }
 
 void GroupedBandSplitter::processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept

@@ -24,12 +24,27 @@ public:
     // Recomputes the group taps; the histories are kept.
     void setGains (const BandPlan& plan);
 
+    // New taps for a running split, made where allocating is allowed and
+    // swapped in where it is not: the histories are kept, so a retuned
+    // split goes on without a gap. Direct convolution only.
+    struct Taps
+    {
+        std::vector<std::vector<float>> lowpasses;
+        std::array<std::vector<float>, 3> groups;
+    };
+    Taps tapsFor (const BandPlan& plan, bool redesignLowpasses) const;
+    void useTaps (Taps& taps) noexcept;
+
     // Up to maxBlockFrames frames. Channels are independent and may run on
     // different threads.
     void processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept;
 
 private:
+    std::vector<std::vector<float>> designLowpasses (const BandPlan& plan) const;
+    std::array<std::vector<float>, 3> groupTapsFor (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses) const;
+
     int length = 0;
+    double rate = 44100.0;
     int lowpassCount = 11;
     bool fastConvolution = false;
     std::vector<std::vector<float>> lowpassTaps;

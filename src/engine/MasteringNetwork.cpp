@@ -1,5 +1,20 @@
 #include "MasteringNetwork.h"
 
+namespace
+{
+// A biquad's frequency as a share of the rate stays below half of it, so a
+// low device rate (8 or 16 kHz) gives a steep filter, not an unstable one.
+double belowNyquist (double frequency)
+{
+    return std::min (frequency, 0.49);
+}
+
+float comp (const ParameterSet& parameters)
+{
+    return parameters[MasteringParameter::compression] * 5.5f;
+}
+}
+
 void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSettings& newSettings)
 {
     settings = newSettings;
@@ -11,7 +26,7 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 
     // Filter states carry over a new set-up, as they do for the realtime chain.
     sideShelf.type = Biquad::highShelf;
-    sideShelf.frequency = 5000.0 / settings.sampleRate;
+    sideShelf.frequency = belowNyquist (5000.0 / settings.sampleRate);
     sideShelf.q = 0.707;
     sideShelf.peakGainDb = 3.0;
     sideShelf.calculateCoefficients();
@@ -39,20 +54,33 @@ void MasteringNetwork::setBandGains (const ParameterSet& parameters)
 void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
 {
     const auto rate = settings.sampleRate;
-    const auto comp = parameters[MasteringParameter::compression] * 5.5f;
-    const auto shared = (comp + 4.0f) / 5.0f;
-
     for (auto& channel : channels)
     {
-        channel.low.setup (rate, 30.0f, 100.0f, -9.0f, comp + 1.2f, 0.0f);
-        channel.mid.setup (rate, 18.0f, 40.0f, -9.5f, comp + 1.3f, 0.0f);
-        channel.high.setup (rate, 9.0f, 25.0f, -10.0f, comp + 1.8f, 0.0f);
-        channel.keyed.setup (rate, 20.0f, 200.0f, -2.8f, settings.realtime ? shared + 1.4f : ((comp + 3.0f) / 4.0f) * 1.4f, 0.2f);
-        channel.glue.setup (rate, 13.0f, 100.0f, -1.9f, shared + 1.6f, 0.5f);
+        channel.low.setup (rate, 30.0f, 100.0f, -9.0f, 1.0f, 0.0f);
+        channel.mid.setup (rate, 18.0f, 40.0f, -9.5f, 1.0f, 0.0f);
+        channel.high.setup (rate, 9.0f, 25.0f, -10.0f, 1.0f, 0.0f);
+        channel.keyed.setup (rate, 20.0f, 200.0f, -2.8f, 1.0f, 0.2f);
+        channel.glue.setup (rate, 13.0f, 100.0f, -1.9f, 1.0f, 0.5f);
         if (settings.realtime)
-            channel.midKeyed.setup (rate, 13.0f, 100.0f, -2.0f, shared + 1.4f, 0.0f);
+            channel.midKeyed.setup (rate, 13.0f, 100.0f, -2.0f, 1.0f, 0.0f);
         else
-            channel.midKeyed.setup (rate, 7.0f, 120.0f, -1.8f, shared + 1.1f, 0.0f);
+            channel.midKeyed.setup (rate, 7.0f, 120.0f, -1.8f, 1.0f, 0.0f);
+    }
+    setCompressionRatios (parameters);
+}
+
+void MasteringNetwork::setCompressionRatios (const ParameterSet& parameters) noexcept
+{
+    const auto c = comp (parameters);
+    const auto shared = (c + 4.0f) / 5.0f;
+    for (auto& channel : channels)
+    {
+        channel.low.ratio = c + 1.2f;
+        channel.mid.ratio = c + 1.3f;
+        channel.high.ratio = c + 1.8f;
+        channel.keyed.ratio = settings.realtime ? shared + 1.4f : ((c + 3.0f) / 4.0f) * 1.4f;
+        channel.glue.ratio = shared + 1.6f;
+        channel.midKeyed.ratio = settings.realtime ? shared + 1.4f : shared + 1.1f;
     }
 }
 
@@ -69,13 +97,40 @@ void MasteringNetwork::setUpLimiters (const ParameterSet& parameters)
     }
 }
 
+void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
+{
+    const auto release = parameters[MasteringParameter::loudnessRelease] * (settings.realtime ? 80.0f : 40.0f);
+    for (auto& channel : channels)
+    {
+        channel.loudness.envelope.setup (0.0f, release, settings.sampleRate);
+        channel.loudness.inputGain = decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f);
+    }
+}
+
+GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, bool redesignLowpasses) const
+{
+    return groupedSplitter.tapsFor (BandPlan::forParameters (parameters, settings.realtime), redesignLowpasses);
+}
+
+void MasteringNetwork::useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept
+{
+    groupedSplitter.useTaps (taps);
+}
+
 void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
 {
     monoBassFilter.type = Biquad::highpass;
     monoBassFilter.peakGainDb = 0.0;
     monoBassFilter.q = 0.707;
-    monoBassFilter.frequency = parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.sampleRate;
-    monoBassFilter.calculateCoefficients();
+    monoBassFilter.frequency = belowNyquist (parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.sampleRate);
+
+    // At 0 Hz the highpass would put a double pole on z = 1, where any
+    // leftover state grows without end: the side passes unfiltered instead.
+    monoBassActive = monoBassFilter.frequency > 0.0;
+    if (monoBassActive)
+        monoBassFilter.calculateCoefficients();
+    else
+        monoBassFilter.z1 = monoBassFilter.z2 = 0.0;
 }
 
 void MasteringNetwork::processBlock (float* left, float* right, int frames) noexcept
@@ -138,7 +193,7 @@ void MasteringNetwork::mixMidSide (int frames) noexcept
         // 3 dB above about 5 kHz.
         const auto mid = (float) (((double) left[i] + (double) right[i]) * 0.5);
         const auto side = mid - left[i];
-        const auto monoSide = (float) monoBassFilter.processSample (side);
+        const auto monoSide = monoBassActive ? (float) monoBassFilter.processSample (side) : side;
         const auto shapedSide = (float) sideShelf.processSample (monoSide);
         left[i] = mid - shapedSide;
         right[i] = mid + shapedSide;

@@ -61,6 +61,14 @@ public:
     void setUpLimiters (const ParameterSet& parameters);
     void setUpMonoBassFilter (const ParameterSet& parameters);
 
+    // Retuning a running realtime network without a gap: nothing here
+    // allocates but bandSplitTapsFor, which may run beside processing.
+    GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, bool redesignLowpasses) const;
+    void useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept;
+    void setCompressionRatios (const ParameterSet& parameters) noexcept;
+    // The loudness limiters' drive and release; the output limiters keep theirs.
+    void setLoudness (const ParameterSet& parameters) noexcept;
+
 private:
     struct ChannelDynamics
     {
@@ -78,5 +86,6 @@ private:
 
     std::array<ChannelDynamics, 2> channels;
     Biquad monoBassFilter;
+    bool monoBassActive = false;
     Biquad sideShelf;
 };
