@@ -2,11 +2,6 @@
 
 #include "OfflineMasteringChain.h"
 
-ProcessorTypeI::ProcessorTypeI()
-{
-    bandGains.fill (1.0f);
-}
-
 void ProcessorTypeI::process()
 {
     if (claimJob())
@@ -34,4 +29,41 @@ void ProcessorTypeI::runClaimedJob()
         targetSampleRate = processedSampleRate;
         announceStatus (Stopped);
     }
+}
+
+void ProcessorTypeI::prepareRealtime (double sampleRate)
+{
+    const auto parameters = readMasteringParameters();
+    auto fresh = std::make_unique<RealtimeMasteringChain>();
+    fresh->prepare (parameters, sampleRate);
+    {
+        const SpinGate::Scope hold (busy);
+        std::swap (realtimeChain, fresh);
+        parameterSnapshot = parameters;
+        realtimeSampleRate = sampleRate;
+    }
+    // The chain replaced, if any, is freed here, off the audio thread.
+}
+
+void ProcessorTypeI::updateRealtimeParameters()
+{
+    if (realtimeChain == nullptr)
+        return;
+
+    const auto next = readMasteringParameters();
+    auto retuning = realtimeChain->prepareRetune (parameterSnapshot, next);
+    {
+        const SpinGate::Scope hold (busy);
+        realtimeChain->retune (parameterSnapshot, next, retuning);
+        parameterSnapshot = next;
+    }
+}
+
+void ProcessorTypeI::processRealtime (const float* const*, int, float* const* outputs, int numOutputs, int numSamples)
+{
+    if (! busy.tryEnter())
+        return;
+    if (realtimeChain != nullptr && status.load() != Processing)
+        realtimeChain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
+    busy.leave();
 }

@@ -1,0 +1,163 @@
+#include "engine/ProcessorTypeI.h"
+#include "engine/RealtimeMasteringChain.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+const ParameterSet settings { 0.25f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, 0.75f, 0.5f, 0.5f, -0.3f, 0.0f };
+
+std::array<std::vector<float>, 2> music (int frames)
+{
+    std::array<std::vector<float>, 2> signal;
+    juce::Random random (7);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        signal[c].resize ((size_t) frames);
+        for (size_t i = 0; i < signal[c].size(); ++i)
+            signal[c][i] = 0.4f * std::sin (0.013f * (float) i * (float) (c + 1)) + 0.2f * (random.nextFloat() - 0.5f);
+    }
+    return signal;
+}
+
+// Runs the chain over `signal` in device blocks of `blockSize` frames.
+std::array<std::vector<float>, 2> played (RealtimeMasteringChain& chain, std::array<std::vector<float>, 2> signal, int blockSize)
+{
+    for (size_t start = 0; start < signal[0].size(); start += (size_t) blockSize)
+    {
+        const auto frames = (int) std::min ((size_t) blockSize, signal[0].size() - start);
+        float* channels[] = { signal[0].data() + start, signal[1].data() + start };
+        chain.process (channels, 2, frames, 0.5f, 1.84f);
+    }
+    return signal;
+}
+
+float largestStep (const std::vector<float>& signal, size_t from, size_t to)
+{
+    float step = 0.0f;
+    for (size_t i = from + 1; i < to; ++i)
+        step = std::max (step, std::abs (signal[i] - signal[i - 1]));
+    return step;
+}
+}
+
+TEST (RealtimeChain, IsTheNetworkFrameByFrameWhateverTheBlockSize)
+{
+    const auto input = music (6000);
+
+    // The reference: the realtime network one frame at a time on the
+    // normalised signal.
+    auto network = NetworkSettings::forRealtime (44100.0);
+    MasteringNetwork reference;
+    reference.setUp (settings, network);
+    auto expected = input;
+    for (size_t i = 0; i < expected[0].size(); ++i)
+    {
+        for (auto& channel : expected)
+            channel[i] = std::clamp (channel[i], -0.5f, 0.5f) * 1.84f;
+        reference.processFrame (expected[0][i], expected[1][i]);
+    }
+
+    for (const auto blockSize : { 64, 512, 4096 })
+    {
+        RealtimeMasteringChain chain;
+        chain.prepare (settings, 44100.0);
+        const auto output = played (chain, input, blockSize);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < output[c].size(); i += 7)
+                ASSERT_NEAR (output[c][i], expected[c][i], 1.0e-6f) << "blocks of " << blockSize << ", frame " << i;
+    }
+}
+
+TEST (RealtimeChain, TurningAKnobKeepsTheFilterHistories)
+{
+    // A smooth tone, so that any gap stands out against its small steps.
+    std::array<std::vector<float>, 2> input;
+    for (auto& channel : input)
+        for (int i = 0; i < 8192; ++i)
+            channel.push_back (0.4f * std::sin (0.02f * (float) i));
+
+    for (const auto knob : { MasteringParameter::lowCut, MasteringParameter::bodyGain })
+    {
+        RealtimeMasteringChain chain;
+        chain.prepare (settings, 44100.0);
+        auto signal = input;
+        float* first[] = { signal[0].data(), signal[1].data() };
+        chain.process (first, 2, 4096, 0.5f, 1.84f);
+
+        auto next = settings;
+        next[(size_t) knob] += 0.02f;
+        auto retuning = chain.prepareRetune (settings, next);
+        chain.retune (settings, next, retuning);
+        float* second[] = { signal[0].data() + 4096, signal[1].data() + 4096 };
+        chain.process (second, 2, 4096, 0.5f, 1.84f);
+
+        // A restarted filter would fall silent for half its length: a jump
+        // far larger than the music's own steps.
+        EXPECT_LT (largestStep (signal[0], 4000, 4400), 2.0f * largestStep (signal[0], 3000, 4000)) << "knob " << knob;
+    }
+}
+
+TEST (RealtimeChain, UnusableInputLevelsOrDevicesAreSafe)
+{
+    RealtimeMasteringChain chain;
+    auto zeroBass = settings;
+    zeroBass[MasteringParameter::lowCutStereo] = 0.0f;
+    chain.prepare (zeroBass, 8000.0);
+
+    std::vector<float> mono (20000, 0.3f);
+    float* channels[] = { mono.data() };
+    chain.process (channels, 1, (int) mono.size(), 0.5f, 1.84f);
+    for (const auto sample : mono)
+        ASSERT_TRUE (std::isfinite (sample) && std::abs (sample) < 2.0f);
+
+    std::vector<float> untouched (256, 0.25f);
+    float* block[] = { untouched.data(), untouched.data() };
+    chain.process (block, 2, 256, 0.0f, std::numeric_limits<float>::infinity());
+    EXPECT_EQ (untouched[100], 0.25f) << "a non-finite gain never enters the chain";
+}
+
+TEST (RealtimeChain, AKnobStormDuringPlaybackNeitherStallsNorBreaksTheSound)
+{
+    writeMasteringParameters (settings);
+    auto processor = std::make_shared<ProcessorTypeI>();
+    processor->robustPeak = 0.5f;
+    processor->normalisationGain = 1.84f;
+    processor->status = Loaded;
+    processor->prepareRealtime (44100.0);
+
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> broken { false };
+    std::thread audio ([&]
+    {
+        auto signal = music (512);
+        while (playing)
+        {
+            auto block = signal;
+            float* channels[] = { block[0].data(), block[1].data() };
+            processor->processRealtime (nullptr, 0, channels, 2, 512);
+            for (const auto& channel : block)
+                for (const auto sample : channel)
+                    if (! std::isfinite (sample) || std::abs (sample) > 1.5f)
+                        broken = true;
+            ++blocks;
+        }
+    });
+
+    juce::Random random (3);
+    for (int change = 0; change < 3000; ++change)
+    {
+        masteringParameters[(size_t) random.nextInt (10)] = random.nextFloat();
+        processor->updateRealtimeParameters();
+    }
+    const auto blocksDuringStorm = blocks.load();
+    playing = false;
+    audio.join();
+
+    EXPECT_FALSE (broken.load());
+    EXPECT_GT (blocksDuringStorm, 10) << "the audio thread kept going";
+}
