@@ -103,3 +103,23 @@ TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
     juce::Thread::sleep (100);
     EXPECT_EQ (player.position.load(), stoppedAt) << "no callback after closing";
 }
+
+TEST_F (EngineOnJack, ADeviceRestartAtAnotherRatePreparesTheChainForIt)
+{
+    processor->mode = 1;
+    {
+        DummyJackServer jack (44100);
+        ASSERT_TRUE (jack.ready);
+        ASSERT_TRUE (engine->openDevice());
+        EXPECT_EQ (processor->realtimeSampleRate, 44100.0);
+        engine->closeDevice();
+    }
+
+    DummyJackServer jack (48000);
+    ASSERT_TRUE (jack.ready);
+    ASSERT_TRUE (engine->openDevice());
+    EXPECT_EQ (engine->sampleRate.load(), 48000.0);
+    EXPECT_EQ (processor->realtimeSampleRate, 48000.0);
+    EXPECT_EQ (engine->getVisualContext()->sampleRate, 48000.0);
+    engine->closeDevice(); // before its server goes, so the client leaves cleanly
+}
