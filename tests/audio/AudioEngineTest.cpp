@@ -123,3 +123,63 @@ TEST_F (EngineOnJack, ADeviceRestartAtAnotherRatePreparesTheChainForIt)
     EXPECT_EQ (engine->getVisualContext()->sampleRate, 48000.0);
     engine->closeDevice(); // before its server goes, so the client leaves cleanly
 }
+
+namespace
+{
+// The engine's callback driven directly, as a device would, without one.
+class EngineCallback : public EngineOnJack
+{
+protected:
+    EngineCallback()
+    {
+        writeMasteringParameters ({ 0.25f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, 0.75f, 0.5f, 0.5f, -0.3f, 0.0f });
+        processor->robustPeak = 0.5f;
+        processor->normalisationGain = 1.84f;
+        processor->status = Loaded;
+        processor->prepareRealtime (44100.0);
+        player.setSource (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 44100, 44100.0, 0.3f)), 44100.0);
+        player.playState = 1;
+        engine->player = &player;
+    }
+
+    std::vector<std::vector<float>> callback (int channels, int frames = 512)
+    {
+        std::vector<std::vector<float>> out ((size_t) channels, std::vector<float> ((size_t) frames, 0.0f));
+        std::vector<float*> pointers;
+        for (auto& channel : out)
+            pointers.push_back (channel.data());
+        engine->audioDeviceIOCallbackWithContext (nullptr, 0, pointers.data(), channels, frames, {});
+        return out;
+    }
+};
+}
+
+TEST_F (EngineCallback, TheChainRunsOnlyInRealtimeModeWithItsSwitchOn)
+{
+    const struct
+    {
+        int mode;
+        bool chainOn;
+        bool processed;
+    } cases[] = { { 0, true, false }, { 1, false, false }, { 1, true, true } };
+
+    for (const auto& c : cases)
+    {
+        processor->mode = c.mode;
+        processor->realtimeChainOn = c.chainOn;
+        player.seek (0.5);
+        const auto out = callback (2);
+        // Unprocessed, the block is the tone as the player wrote it.
+        const auto unprocessed = std::abs (out[0][100] - 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * (22050 + 100) / 44100.0)) < 1.0e-6f;
+        EXPECT_EQ (unprocessed, ! c.processed) << "mode " << c.mode << ", chain " << c.chainOn;
+    }
+}
+
+TEST_F (EngineCallback, AOneOutputDeviceGetsTheChainOnItsOnlyChannel)
+{
+    processor->mode = 1;
+    const auto out = callback (1, 2048);
+    for (const auto sample : out[0])
+        ASSERT_TRUE (std::isfinite (sample));
+    EXPECT_GT (juce::FloatVectorOperations::findMinAndMax (out[0].data(), 2048).getEnd(), 0.1f);
+}

@@ -126,6 +126,16 @@ TEST_F (MainScreen, ADragSelectsTheStretchTheNextJobProcesses)
     settle();
     EXPECT_EQ (processor->getProcessedBuffer(), result) << "Cancel in the confirmation starts nothing";
 
+    // A drag that starts on a selection replaces it.
+    scene.sourceView.mouseDrag (mouseEvent (scene.sourceView, { width * 0.75f, 50.0f }, { width * 0.25f, 50.0f }));
+    click (scene.sourceView.selection);
+    scene.sourceView.selection.mouseDrag (mouseEvent (scene.sourceView.selection, { width * 0.6f, 50.0f }, { width * 0.5f, 50.0f }));
+    EXPECT_EQ (scene.selectionActive, 1);
+    EXPECT_NEAR (processor->selectionStart.load(), 0.5, 0.002);
+    EXPECT_TRUE (scene.player.loopEnabled.load());
+    click (scene.sourceView.selection);
+    EXPECT_FALSE (scene.player.loopEnabled.load());
+
     // L shows the last processed stretch again.
     scene.keyPressed (juce::KeyPress ('l'), &scene);
     EXPECT_TRUE (scene.sourceView.selection.isVisible());

@@ -30,3 +30,9 @@ void SelectionComponent::mouseDown (const juce::MouseEvent&)
     if (onRemoveRequested)
         onRemoveRequested();
 }
+
+void SelectionComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    if (auto* view = getParentComponent())
+        view->mouseDrag (event.getEventRelativeTo (view));
+}

@@ -5,7 +5,8 @@
 #include <functional>
 
 // The selected stretch of a waveform, lightened, with the rest darkened.
-// A click on it asks the owner to remove the selection.
+// A click on it asks the owner to remove the selection; a drag that starts
+// there goes on to its view, so a new selection can replace the old one.
 class SelectionComponent : public juce::Component
 {
 public:
@@ -14,6 +15,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
 
     juce::Colour highlightColour { 0xffffffff };
     juce::Colour shadeColour { 0xff000000 };
