@@ -1,0 +1,58 @@
+#include "AllocationCounter.h"
+#include "engine/ProcessorTypeI.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+// The realtime chain's cost for one 512-frame device block at 44.1 kHz, as
+// a share of the block's duration: the median and the worst of 10,000
+// blocks, and how many allocations they made (there must be none).
+void realtimeChainBlock (benchmark::State& state)
+{
+    constexpr int frames = 512;
+    constexpr int blocks = 10000;
+    constexpr double blockSeconds = frames / 44100.0;
+
+    writeMasteringParameters ({ 0.25f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, 0.75f, 0.5f, 0.5f, -0.3f, 0.0f });
+    ProcessorTypeI processor;
+    processor.robustPeak = 0.5f;
+    processor.normalisationGain = 1.84f;
+    processor.status = Loaded;
+    processor.prepareRealtime (44100.0);
+
+    std::array<std::vector<float>, 2> input, block;
+    juce::Random random (9);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < frames * 8; ++i)
+            input[c].push_back (0.4f * std::sin (0.02f * (float) i) + 0.1f * (random.nextFloat() - 0.5f));
+        block[c].resize (frames);
+    }
+    float* channels[] = { block[0].data(), block[1].data() };
+    std::vector<double> seconds;
+    seconds.reserve (blocks);
+
+    for (auto _ : state)
+    {
+        seconds.clear();
+        const auto allocationsBefore = allocationCount();
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto offset = (size_t) (b % 8) * frames;
+            for (size_t c = 0; c < 2; ++c)
+                std::copy_n (input[c].data() + offset, frames, block[c].data());
+
+            const auto start = std::chrono::steady_clock::now();
+            processor.processRealtime (nullptr, 0, channels, 2, frames);
+            seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["allocations"] = (double) (allocationCount() - allocationsBefore);
+    }
+
+    std::sort (seconds.begin(), seconds.end());
+    state.counters["medianShare%"] = 100.0 * seconds[seconds.size() / 2] / blockSeconds;
+    state.counters["worstShare%"] = 100.0 * seconds.back() / blockSeconds;
+}
+BENCHMARK (realtimeChainBlock)->Iterations (1)->Unit (benchmark::kMillisecond);
