@@ -23,26 +23,26 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
 
 std::vector<std::vector<float>> GroupedBandSplitter::designLowpasses (const BandPlan& plan) const
 {
-    std::vector<std::vector<float>> lowpasses ((size_t) lowpassCount);
-    DSP::FIRFilter<float> designer;
+    std::vector<std::vector<float>> lowpasses;
     for (int k = 0; k < lowpassCount; ++k)
-    {
-        auto& taps = lowpasses[(size_t) k];
-        const auto cutoff = plan.cutoffsHz[(size_t) k];
-        if (cutoff < rate / 2.0)
-        {
-            designer.design (length, rate, cutoff);
-            taps = designer.coefficients;
-        }
-        else
-        {
-            // Above Nyquist a lowpass passes everything: the dry path. The
-            // bands above it are empty, rather than aliased back down.
-            taps.assign ((size_t) length, 0.0f);
-            taps[(size_t) (length / 2 - 1)] = 1.0f;
-        }
-    }
+        lowpasses.push_back (designLowpass (plan.cutoffsHz[(size_t) k]));
     return lowpasses;
+}
+
+std::vector<float> GroupedBandSplitter::designLowpass (double cutoffHz) const
+{
+    if (cutoffHz < rate / 2.0)
+    {
+        DSP::FIRFilter<float> designer;
+        designer.design (length, rate, cutoffHz);
+        return designer.coefficients;
+    }
+
+    // Above Nyquist a lowpass passes everything: the dry path. The bands
+    // above it are empty, rather than aliased back down.
+    std::vector<float> dry ((size_t) length, 0.0f);
+    dry[(size_t) (length / 2 - 1)] = 1.0f;
+    return dry;
 }
 
 void GroupedBandSplitter::setGains (const BandPlan& plan)
@@ -53,10 +53,13 @@ void GroupedBandSplitter::setGains (const BandPlan& plan)
             channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
 }
 
-GroupedBandSplitter::Taps GroupedBandSplitter::tapsFor (const BandPlan& plan, bool redesignLowpasses) const
+GroupedBandSplitter::Taps GroupedBandSplitter::tapsFor (const BandPlan& plan, bool lowCutMoved) const
 {
+    // Only the first lowpass follows a knob (LOW FREQ CUT); the others are fixed.
     Taps taps;
-    taps.lowpasses = redesignLowpasses ? designLowpasses (plan) : lowpassTaps;
+    taps.lowpasses = lowpassTaps;
+    if (lowCutMoved)
+        taps.lowpasses[0] = designLowpass (plan.cutoffsHz[0]);
     taps.groups = groupTapsFor (plan, taps.lowpasses);
     return taps;
 }

@@ -32,7 +32,7 @@ public:
         std::vector<std::vector<float>> lowpasses;
         std::array<std::vector<float>, 3> groups;
     };
-    Taps tapsFor (const BandPlan& plan, bool redesignLowpasses) const;
+    Taps tapsFor (const BandPlan& plan, bool lowCutMoved) const;
     void useTaps (Taps& taps) noexcept;
 
     // Up to maxBlockFrames frames. Channels are independent and may run on
@@ -41,6 +41,7 @@ public:
 
 private:
     std::vector<std::vector<float>> designLowpasses (const BandPlan& plan) const;
+    std::vector<float> designLowpass (double cutoffHz) const;
     std::array<std::vector<float>, 3> groupTapsFor (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses) const;
 
     int length = 0;

@@ -107,9 +107,9 @@ void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
     }
 }
 
-GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, bool redesignLowpasses) const
+GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, bool lowCutMoved) const
 {
-    return groupedSplitter.tapsFor (BandPlan::forParameters (parameters, settings.realtime), redesignLowpasses);
+    return groupedSplitter.tapsFor (BandPlan::forParameters (parameters, settings.realtime), lowCutMoved);
 }
 
 void MasteringNetwork::useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept

@@ -63,7 +63,7 @@ public:
 
     // Retuning a running realtime network without a gap: nothing here
     // allocates but bandSplitTapsFor, which may run beside processing.
-    GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, bool redesignLowpasses) const;
+    GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, bool lowCutMoved) const;
     void useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept;
     void setCompressionRatios (const ParameterSet& parameters) noexcept;
     // The loudness limiters' drive and release; the output limiters keep theirs.

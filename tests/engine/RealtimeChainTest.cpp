@@ -72,6 +72,27 @@ TEST (RealtimeChain, IsTheNetworkFrameByFrameWhateverTheBlockSize)
     }
 }
 
+TEST (RealtimeChain, RetuningSoundsLikePreparingWithTheNewSettings)
+{
+    const auto input = music (3000);
+    for (int knob = 0; knob < MasteringParameter::ceiling; ++knob)
+    {
+        auto next = settings;
+        next[(size_t) knob] = knob == MasteringParameter::quality ? 0.0f : 0.9f;
+
+        RealtimeMasteringChain retuned, prepared;
+        retuned.prepare (settings, 48000.0);
+        auto retuning = retuned.prepareRetune (settings, next);
+        retuned.retune (settings, next, retuning);
+        prepared.prepare (next, 48000.0);
+
+        const auto a = played (retuned, input, 512);
+        const auto b = played (prepared, input, 512);
+        for (size_t i = 0; i < a[0].size(); i += 11)
+            ASSERT_NEAR (a[0][i], b[0][i], 1.0e-6f) << masteringParameterName (knob) << ", frame " << i;
+    }
+}
+
 TEST (RealtimeChain, TurningAKnobKeepsTheFilterHistories)
 {
     // A smooth tone, so that any gap stands out against its small steps.
