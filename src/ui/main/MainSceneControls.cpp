@@ -104,15 +104,18 @@ void MainScene::askToProcess()
 
 void MainScene::startProcessing()
 {
-    static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
-    const auto id = sampleRateBox.getSelectedId();
-    processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
-
     if (! processor->claimJob())
     {
         showProblem ("Cannot process", "Another track is loading or being processed. Try again when it has finished.");
         return;
     }
+
+    // Read by the job when its thread starts; 0 keeps the track's own rate.
+    static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
+    const auto id = sampleRateBox.getSelectedId();
+    processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
+
+    setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);
     std::thread ([job = processor] { job->runClaimedJob(); }).detach();
 }

@@ -46,12 +46,13 @@ void WaveFormView::clear()
     stopDrawing();
     drawingState = Empty;
     showPicture (blankPicture (getWidth(), getHeight()));
+    repaint();
 }
 
 void WaveFormView::renderWaveform (std::shared_ptr<const Buffer> track, double rate)
 {
     stopDrawing();
-    std::atomic_store (&buffer, track);
+    buffer = track;
     sampleRate = rate;
     drawingState = Drawing;
     worker = std::thread ([this, track, w = getWidth(), h = getHeight(), rate] { drawSamples (track, w, h, rate); });

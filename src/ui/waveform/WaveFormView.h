@@ -50,7 +50,7 @@ public:
     bool isDrawingFinished() const { return drawingState.load() == Drawn || drawingState.load() == Shown; }
 
     // The track last given to renderWaveform, for the screen's checks.
-    std::shared_ptr<const Buffer> getBuffer() const { return std::atomic_load (&buffer); }
+    std::shared_ptr<const Buffer> getBuffer() const { return buffer; }
 
     juce::Image getPicture() const;
 
