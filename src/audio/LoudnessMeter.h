@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/SecondOrderIIRFilter.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// Loudness as ITU-R BS.1770-4 and EBU R128 define it, for one or two
+// channels at any rate: K-weighting, 400 ms blocks every 100 ms (75 %
+// overlap), momentary (400 ms) and short-term (3 s) loudness, integrated
+// loudness gated at −70 LUFS and −10 LU, and the loudness range (short-term
+// values gated at −70 LUFS and −20 LU, 10th to 95th percentile).
+//
+// A value counts only once its window is full after a reset. prepare
+// allocates; process and reset do not, and process takes any block size.
+// Results are published as whole floats, readable from any thread;
+// `noMeasurement` stands for "not measured yet".
+class LoudnessMeter
+{
+public:
+    static constexpr float noMeasurement = -300.0f;
+
+    LoudnessMeter();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    void process (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    std::atomic<float> momentaryLoudness { noMeasurement };
+    std::atomic<float> shortTermLoudness { noMeasurement };
+    std::atomic<float> integratedLoudness { noMeasurement };
+    std::atomic<float> loudnessRange { noMeasurement };
+    std::atomic<float> maxMomentaryLoudness { noMeasurement };
+    std::atomic<float> maxShortTermLoudness { noMeasurement };
+
+private:
+    // Counts and summed powers of values in 0.01 LU steps from −70 LUFS up:
+    // fixed size, so recording never allocates, and sums stay exact.
+    class Histogram
+    {
+    public:
+        void allocate();
+        void clear() noexcept;
+        void add (double power) noexcept;
+        // Mean power of the values at or above `gateLufs`.
+        double meanPowerFrom (double gateLufs) const noexcept;
+        double meanPower() const noexcept { return count > 0 ? powerSum / count : 0.0; }
+        // The loudness below which `share` of the values at or above the gate lie.
+        double percentileFrom (double gateLufs, double share) const noexcept;
+
+    private:
+        std::vector<int> counts;
+        std::vector<double> powers;
+        long long count = 0;
+        double powerSum = 0.0;
+    };
+
+    void measureChunk (int numChannels, int numSamples) noexcept;
+    void completeBin() noexcept;
+    double windowPower (int bins) const noexcept;
+
+    SecondOrderIIRFilter shelf, highPass;
+    juce::AudioBuffer<float> chunk;
+    int samplesPerBin = 4800;
+    static constexpr int binsInRing = 30; // 3 s of 100 ms bins
+    std::array<std::array<double, binsInRing>, 2> bins {};
+    int currentBin = 0;
+    int samplesInBin = 0;
+    int binsFilled = 0;
+    Histogram blocks, shortTerms;
+};
