@@ -18,6 +18,7 @@ MainComponent::MainComponent()
     audioEngine->openDevice();
     mainScene->player.audioEngine = audioEngine;
     audioEngine->player = &mainScene->player;
+    mainScene->master.visualContext = audioEngine->getVisualContext();
     mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
 }
@@ -64,6 +65,8 @@ void MainComponent::releaseResources() {}
 
 void MainComponent::timerCallback()
 {
-    // Keeps the master console on the audio engine's current peak holders;
-    // both arrive with the playback components.
+    // A device start makes new peak holders; the console follows them.
+    auto& console = mainScene->master;
+    if (const auto levels = audioEngine->getVisualContext(); levels != nullptr && levels != console.visualContext)
+        console.visualContext = levels;
 }

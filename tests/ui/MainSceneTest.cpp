@@ -116,7 +116,7 @@ TEST_F (MainSceneAt1040x540, PaintsThePanelsInTheirColours)
         { "knob panel", 20, 330, 0xFF454954 },
         { "bottom strip", 400, 490, 0xFF454954 },
         { "background", 5, 300, 0xFF2E3138 },
-        { "console column", 950, 300, 0xFF2E3138 },
+        { "console", 895, 70, 0xFF454954 },
         { "knob rim", 89, 373, 0xFF000000 },
         { "knob face", 89, 385, 0xFF272B2E },
     };

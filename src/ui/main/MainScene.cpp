@@ -62,6 +62,7 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     processingScene.processor = processor;
     buildControls();
 
+    addAndMakeVisible (master);
     addAndMakeVisible (dropInstruction);
     addChildComponent (processInstruction);
 
@@ -210,6 +211,7 @@ void MainScene::resized()
 
     auto body = bounds.reduced (10);
     consoleArea = body.removeFromRight (140);
+    master.setBounds (consoleArea);
     body.removeFromRight (10);
     waveformArea = body.removeFromTop (246);
     body.removeFromTop (10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/console/Master.h"
 #include "engine/ProcessorTypeI.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
@@ -91,6 +92,7 @@ public:
     juce::Label ceilingLabel, sampleRateLabel;
     juce::ComboBox sampleRateBox;
     Components::NavPanelButton browseButton { this }, optionsButton { this };
+    Components::Console::Master master { this };
     ProcessingScene processingScene;
     SaveScene saveScene;
     std::shared_ptr<ProcessorTypeI> processor;

@@ -24,6 +24,8 @@ void MainScene::timerCallback()
         presetRefreshPending = 0;
         refreshPresetList (presetIndexToSelect);
     }
+
+    master.update();
 }
 
 void MainScene::handleStatusChange()
