@@ -15,6 +15,7 @@ MainComponent::MainComponent()
     mainScene->refreshPresetList (0);
     addAndMakeVisible (*mainScene);
 
+    audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     audioEngine->openDevice();
     mainScene->player.audioEngine = audioEngine;
     audioEngine->player = &mainScene->player;

@@ -48,6 +48,8 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     auto fresh = std::make_shared<VisualContext> (rate);
     if (processor != nullptr)
         processor->prepareRealtime (rate);
+    if (realTimeDisplay != nullptr)
+        realTimeDisplay->setSampleRate (rate);
 
     {
         const SpinGate::Scope hold (busy);
@@ -77,7 +79,11 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     {
         source->fillBlock (outputs, numOutputs, numSamples);
         if (processor != nullptr && processor->mode.load() == 1 && processor->realtimeChainOn.load() && source->isPlaying())
+        {
             processor->processRealtime (inputs, numInputs, outputs, numOutputs, numSamples);
+            if (realTimeDisplay != nullptr)
+                realTimeDisplay->pushAudio (outputs, numOutputs, numSamples);
+        }
     }
     else
     {

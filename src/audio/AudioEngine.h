@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalysisSink.h"
 #include "PlaybackSource.h"
 #include "VisualContext.h"
 #include "engine/IProcessor.h"
@@ -37,6 +38,9 @@ public:
     juce::AudioDeviceManager deviceManager;
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<PlaybackSource*> player { nullptr };
+
+    // Set before the device opens, so the first start prepares it too.
+    std::shared_ptr<AnalysisSink> realTimeDisplay;
 
 private:
     void raisePeakHolders (VisualContext& levels, const float* const* outputs, int numOutputs, int numSamples) noexcept;

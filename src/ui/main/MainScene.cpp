@@ -139,6 +139,9 @@ void MainScene::buildControls()
         view->selection.onRemoveRequested = [this] { removeSelection(); };
     }
 
+    addChildComponent (*realTimeDisplay);
+    realTimeDisplay->setListener (this);
+
     addAndMakeVisible (presetBox);
     styleComboBox (presetBox);
     presetBox.addListener (this);
@@ -225,6 +228,7 @@ void MainScene::resized()
     processedView.setBounds (views.removeFromTop (120));
     dropInstruction.setBounds (sourceView.getBounds());
     processInstruction.setBounds (processedView.getBounds());
+    realTimeDisplay->setBounds (processedView.getBounds());
     icon->setBounds (sourceView.getX() + sourceView.getWidth() / 2 - 70, sourceView.getY() + 78, 140, 140);
 
     const auto spacing = (float) (knobArea.getWidth() / 8.45);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/console/Master.h"
+#include "audio/display/RealTimeDisplay.h"
 #include "engine/ProcessorTypeI.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
@@ -86,6 +87,7 @@ public:
     Components::NToggle modeToggle { this };
     PlayerComponent player;
     WaveFormView sourceView, processedView;
+    std::shared_ptr<Components::Modules::RealTimeDisplay> realTimeDisplay = std::make_shared<Components::Modules::RealTimeDisplay>();
     UserFeedbackComponent feedback;
     juce::ComboBox presetBox { "testBox" };
     juce::Slider ceilingSlider;

@@ -145,6 +145,7 @@ void MainScene::switchToProcessMode()
     sourceView.setAlpha (1.0f);
     processedView.setAlpha (0.7f);
     processedView.setVisible (true);
+    realTimeDisplay->setVisible (false);
     processInstruction.setVisible (processor->status.load() == Loaded && ! hasProcessedTrack());
     sampleRateBox.setEnabled (true);
 }
@@ -166,6 +167,7 @@ void MainScene::switchToRealtimeMode()
 
     sourceView.setAlpha (1.0f);
     processedView.setVisible (false);
+    realTimeDisplay->setVisible (true);
     sampleRateBox.setEnabled (false);
     icon->setVisible (false);
     processInstruction.setVisible (false);

@@ -1,0 +1,141 @@
+#include "FFTDisplay.h"
+
+namespace Components::Modules
+{
+namespace
+{
+constexpr double minFrequency = 20.0, maxFrequency = 20000.0;
+constexpr double topDecibels = 12.0, bottomDecibels = -60.0;
+const std::array<std::pair<double, const char*>, 8> frequencyMarks { {
+    { 50, "50hz" }, { 100, "100hz" }, { 200, "200hz" }, { 500, "500hz" }, { 1000, "1khz" }, { 2000, "2khz" }, { 5000, "5khz" }, { 10000, "10khz" } } };
+}
+
+FFTDisplay::FFTDisplay()
+{
+    setOpaque (true);
+    heldLevels.fill (-300.0f);
+
+    // The Hann window, scaled to sum to the block length: a full-scale sine
+    // then reaches a magnitude of half the block length at its bin.
+    double sum = 0.0;
+    for (int k = 0; k < fftSize; ++k)
+        sum += window[(size_t) k] = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * k / (fftSize - 1)));
+    for (auto& w : window)
+        w = (float) (w * fftSize / sum);
+}
+
+void FFTDisplay::pushSample (float sample) noexcept
+{
+    ring[(size_t) writeIndex] = sample;
+    writeIndex = (writeIndex + 1) & (int) (ring.size() - 1);
+
+    if (++samplesSinceBlock < fftSize || fftBlockReady.load())
+        return;
+    samplesSinceBlock = 0;
+
+    // The most recent block, oldest sample first.
+    for (int k = 0; k < fftSize; ++k)
+        fftData[(size_t) k] = ring[(size_t) ((writeIndex - fftSize + k) & (int) (ring.size() - 1))];
+    fftBlockReady.store (true);
+}
+
+float FFTDisplay::xOf (double frequency) const
+{
+    return (float) ((std::log (frequency) - std::log (minFrequency)) / (std::log (maxFrequency) - std::log (minFrequency)) * getWidth());
+}
+
+float FFTDisplay::yOf (double decibels) const
+{
+    return (float) (getHeight() - (std::max (-300.0, decibels) - bottomDecibels) / (topDecibels - bottomDecibels) * getHeight());
+}
+
+bool FFTDisplay::analyseWaitingBlock()
+{
+    if (! fftBlockReady.load())
+        return false;
+
+    for (int k = 0; k < fftSize; ++k)
+        fftData[(size_t) k] *= window[(size_t) k];
+    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+    fft.performFrequencyOnlyForwardTransform (fftData.data());
+
+    const auto rate = sampleRate.load();
+    spectrumPath.clear();
+    spectrumPath.startNewSubPath (0.0f, (float) getHeight());
+    for (int i = 1; i < fftSize / 2; ++i)
+    {
+        const auto level = std::min (0.0, 20.0 * std::log10 (std::max (0.001, (double) fftData[(size_t) i] / (fftSize / 2))));
+        auto& held = heldLevels[(size_t) i];
+        held = (float) std::max (level, (double) held - 2.0);
+        spectrumPath.lineTo (xOf (i * rate / fftSize), yOf (held));
+    }
+    spectrumPath.lineTo ((float) getWidth(), (float) getHeight());
+    spectrumPath.closeSubPath();
+
+    // Lets the audio thread deliver the next block.
+    fftBlockReady.store (false);
+    return true;
+}
+
+void FFTDisplay::timerCallback()
+{
+    if (analyseWaitingBlock())
+        repaint();
+}
+
+// Also called by the realtime display when it is shown or hidden.
+void FFTDisplay::visibilityChanged()
+{
+    if (isShowing())
+        startTimer (50);
+    else
+        stopTimer();
+}
+
+void FFTDisplay::resized()
+{
+    drawBackground();
+}
+
+void FFTDisplay::drawBackground()
+{
+    const auto w = std::max (1, getWidth()), h = std::max (1, getHeight());
+    backgroundImage = juce::Image (juce::Image::RGB, w, h, true);
+    juce::Graphics g (backgroundImage);
+
+    g.setFont (11.0f);
+    for (const auto& [frequency, label] : frequencyMarks)
+    {
+        const auto x = juce::roundToInt (xOf (frequency));
+        g.setColour (juce::Colour (0xff787878));
+        g.drawText (label, x + 4, 4, 50, 14, juce::Justification::topLeft, true);
+        g.setColour (juce::Colour (0xff464646));
+        g.drawVerticalLine (x, 0.0f, (float) h);
+    }
+
+    g.setFont (8.0f);
+    for (int level = 12; level >= -60; level -= 6)
+    {
+        const auto y = juce::roundToInt (yOf (level));
+        g.setColour (juce::Colour (level == 0 ? 0xff788296 : 0xff464646));
+        g.drawHorizontalLine (y, 0.0f, (float) w);
+        g.setColour (juce::Colour (0xff787878));
+        const auto label = level == 0 ? juce::String ("0") : (level > 0 ? "+" : "") + juce::String (level) + "db";
+        g.drawText (label, 2, y - 1, 50, 14, juce::Justification::topLeft, true);
+    }
+}
+
+void FFTDisplay::paint (juce::Graphics& g)
+{
+    // Every paint draws the whole picture: a repaint for any reason leaves
+    // nothing stale behind.
+    g.fillAll (juce::Colours::black);
+    g.drawImageAt (backgroundImage, 0, 0);
+    if (spectrumPath.isEmpty())
+        return;
+    g.setColour (juce::Colour (0x32ffffff));
+    g.fillPath (spectrumPath);
+    g.setColour (juce::Colour (0x64ffffff));
+    g.strokePath (spectrumPath, juce::PathStrokeType (1.0f));
+}
+}

@@ -1,0 +1,105 @@
+#include "MeteringDisplay.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace Components::Modules
+{
+MeteringDisplay::MeteringDisplay (NComponent* listenerToUse) : NComponent (listenerToUse)
+{
+    resetGraph();
+    resetButton.text = "RESET";
+    addAndMakeVisible (resetButton);
+    startTimer (33);
+}
+
+void MeteringDisplay::publish (float newMomentary, float newShortTerm, float newIntegrated, float newRange) noexcept
+{
+    momentary = newMomentary;
+    shortTerm = newShortTerm;
+    integrated = newIntegrated;
+    loudnessRange = newRange;
+    ++pendingUpdates;
+}
+
+void MeteringDisplay::resetGraph()
+{
+    for (auto* value : { &momentary, &integrated, &shortTerm, &loudnessRange })
+        value->store (-300.0f);
+    graphImage = juce::Image (juce::Image::ARGB, std::max (getWidth(), 100), std::max (getHeight(), 100), true);
+}
+
+juce::String MeteringDisplay::formatted (float value)
+{
+    std::ostringstream text;
+    text << (float) (std::round ((double) value * 100.0) / 100.0);
+    return text.str();
+}
+
+void MeteringDisplay::timerCallback()
+{
+    if (pendingUpdates.load() <= 0)
+        return;
+    while (pendingUpdates.load() > 0)
+    {
+        scrollGraph();
+        --pendingUpdates;
+    }
+    if (isShowing())
+        repaint();
+}
+
+void MeteringDisplay::scrollGraph()
+{
+    const auto height = (double) getHeight();
+    const auto rowOf = [height] (float loudness) { return (float) (height - std::pow (10.0, loudness / 36.0) * height / 1.3); };
+
+    graphImage.moveImageSection (0, 0, 1, 0, graphImage.getWidth() - 1, graphImage.getHeight());
+    const auto x = graphImage.getWidth() - 1;
+    for (int y = 0; y < graphImage.getHeight(); ++y)
+        graphImage.setPixelAt (x, y, juce::Colours::transparentBlack);
+
+    const std::pair<float, juce::Colour> curves[] = { { rowOf (integrated), integratedColour },
+                                                       { rowOf (momentary), momentaryColour },
+                                                       { rowOf (shortTerm), shortTermColour } };
+    for (const auto& [row, colour] : curves)
+        for (const auto y : { (int) row, (int) (row + 1.0f) })
+            if (y >= 0 && y < graphImage.getHeight())
+                graphImage.setPixelAt (x, y, colour);
+}
+
+void MeteringDisplay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+    g.setFont (11.0f);
+    const auto column = ((float) getWidth() - 20.0f) * 0.25f;
+    const std::tuple<juce::Colour, const char*, float> texts[] = { { momentaryColour, "RMS: ", momentary },
+                                                                   { shortTermColour, "LUFS: ", shortTerm },
+                                                                   { integratedColour, "INT: ", integrated },
+                                                                   { rangeColour, "RNG: ", loudnessRange } };
+    for (size_t i = 0; i < std::size (texts); ++i)
+    {
+        const auto& [colour, label, value] = texts[i];
+        g.setColour (colour);
+        g.drawText (label + formatted (value) + "db", (int) ((float) i * (column + 4.0f) + 4.0f), 4, (int) column, 12,
+                    juce::Justification::centredLeft, true);
+    }
+    g.drawImage (graphImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void MeteringDisplay::resized()
+{
+    resetButton.setBounds (2, getHeight() - 20, 40, 18);
+    resetGraph();
+}
+
+void MeteringDisplay::handleComponentEvent (NComponent* source, int, void*)
+{
+    if (source != &resetButton)
+        return;
+    resetGraph();
+    repaint();
+    if (listener != nullptr)
+        listener->handleComponentEvent (this, resetCode, nullptr);
+}
+}
