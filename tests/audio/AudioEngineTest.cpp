@@ -1,4 +1,5 @@
 #include "audio/AudioEngine.h"
+#include "audio/display/RealTimeDisplay.h"
 #include "engine/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
 #include "ui/ScreenDriver.h"
@@ -104,14 +105,17 @@ TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
     EXPECT_EQ (player.position.load(), stoppedAt) << "no callback after closing";
 }
 
-TEST_F (EngineOnJack, ADeviceRestartAtAnotherRatePreparesTheChainForIt)
+TEST_F (EngineOnJack, EveryDeviceStartPreparesTheChainAndTheDisplayForItsRate)
 {
     processor->mode = 1;
+    auto display = std::make_shared<Components::Modules::RealTimeDisplay>();
+    engine->realTimeDisplay = display;
     {
         DummyJackServer jack (44100);
         ASSERT_TRUE (jack.ready);
         ASSERT_TRUE (engine->openDevice());
         EXPECT_EQ (processor->realtimeSampleRate, 44100.0);
+        EXPECT_EQ (display->sampleRate, 44100.0) << "the first start too";
         engine->closeDevice();
     }
 
@@ -121,6 +125,7 @@ TEST_F (EngineOnJack, ADeviceRestartAtAnotherRatePreparesTheChainForIt)
     EXPECT_EQ (engine->sampleRate.load(), 48000.0);
     EXPECT_EQ (processor->realtimeSampleRate, 48000.0);
     EXPECT_EQ (engine->getVisualContext()->sampleRate, 48000.0);
+    EXPECT_EQ (display->spectrum.sampleRate.load(), 48000.0);
     engine->closeDevice(); // before its server goes, so the client leaves cleanly
 }
 

@@ -1,0 +1,97 @@
+#include "audio/display/RealTimeDisplay.h"
+
+#include <gtest/gtest.h>
+
+using Components::Modules::FFTDisplay;
+using Components::Modules::MeteringDisplay;
+using Components::Modules::RealTimeDisplay;
+
+namespace
+{
+void feedTone (FFTDisplay& spectrum, double frequency, float amplitude, double rate, int samples)
+{
+    for (int i = 0; i < samples; ++i)
+        spectrum.pushSample (amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+}
+
+// The highest point of the curve: its x position and level in dB.
+std::pair<float, float> peakOf (const FFTDisplay& spectrum, double rate)
+{
+    int best = 1;
+    for (int i = 1; i < FFTDisplay::fftSize / 2; ++i)
+        if (spectrum.heldLevels[(size_t) i] > spectrum.heldLevels[(size_t) best])
+            best = i;
+    return { spectrum.xOf (best * rate / FFTDisplay::fftSize), spectrum.heldLevels[(size_t) best] };
+}
+}
+
+TEST (Spectrum, AFullScaleToneLandsAtItsFrequencyAndAtZeroDecibels)
+{
+    // Tones on a bin's centre frequency, as the bin's own level reads them.
+    const struct
+    {
+        double rate;
+        int bin;
+        float amplitude, expectedDb;
+    } cases[] = { { 44100.0, 93, 1.0f, 0.0f }, { 48000.0, 427, 0.5f, -6.0f }, { 96000.0, 5, 0.1f, -20.0f } };
+
+    for (const auto& c : cases)
+    {
+        const auto frequency = c.bin * c.rate / FFTDisplay::fftSize;
+        FFTDisplay spectrum;
+        spectrum.setBounds (0, 0, 432, 120);
+        spectrum.sampleRate = c.rate;
+        feedTone (spectrum, frequency, c.amplitude, c.rate, FFTDisplay::fftSize);
+        ASSERT_TRUE (spectrum.analyseWaitingBlock());
+
+        const auto [x, level] = peakOf (spectrum, c.rate);
+        EXPECT_NEAR (x, spectrum.xOf (frequency), 0.5f) << frequency << " Hz at " << c.rate;
+        EXPECT_NEAR (level, c.expectedDb, 0.1f) << frequency << " Hz at " << c.rate;
+    }
+}
+
+TEST (Spectrum, SilenceLetsTheCurveFallToTheBottom)
+{
+    FFTDisplay spectrum;
+    spectrum.setBounds (0, 0, 432, 120);
+    feedTone (spectrum, 1000.0, 1.0f, 44100.0, FFTDisplay::fftSize);
+    spectrum.analyseWaitingBlock();
+
+    for (int block = 0; block < 40; ++block)
+    {
+        feedTone (spectrum, 1000.0, 0.0f, 44100.0, FFTDisplay::fftSize);
+        spectrum.analyseWaitingBlock();
+    }
+    const auto [x, level] = peakOf (spectrum, 44100.0);
+    EXPECT_LE (level, -60.0f) << "at " << x;
+    EXPECT_FALSE (spectrum.analyseWaitingBlock()) << "no new block, no new analysis";
+}
+
+TEST (MeteringDisplay, WritesValuesWithTwoDecimalsAtMost)
+{
+    const std::pair<float, const char*> cases[] = { { -23.456f, "-23.46" }, { -300.0f, "-300" }, { 7.1f, "7.1" }, { 0.0f, "0" } };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (MeteringDisplay::formatted (value), text);
+}
+
+TEST (RealTimeDisplay, MeasuresWhatItIsPushedAndResetsOnRequest)
+{
+    RealTimeDisplay display;
+    display.setBounds (0, 0, 866, 120);
+    display.setSampleRate (48000.0);
+    EXPECT_EQ (display.spectrum.sampleRate.load(), 48000.0);
+
+    std::vector<float> tone (48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / 48000.0);
+    for (size_t start = 0; start < tone.size(); start += 480)
+    {
+        const float* block[] = { tone.data() + start, tone.data() + start };
+        display.pushAudio (block, 2, 480);
+    }
+    EXPECT_EQ (display.metering.pendingUpdates.load(), 100) << "one publication per block";
+    EXPECT_NEAR (display.metering.momentary.load(), -6.02f, 0.1f) << "a -6 dBFS tone in both channels";
+
+    display.handleComponentEvent (&display.metering, MeteringDisplay::resetCode, nullptr);
+    EXPECT_EQ (display.loudnessMeter.integratedLoudness.load(), -300.0f);
+}
