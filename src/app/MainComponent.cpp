@@ -16,7 +16,9 @@ MainComponent::MainComponent()
     addAndMakeVisible (*mainScene);
 
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
+    mainScene->optionsScene.showRenderEngine (fftRenderEngine);
     audioEngine->openDevice();
+    mainScene->optionsScene.setAudioEngine (audioEngine);
     mainScene->player.audioEngine = audioEngine;
     audioEngine->player = &mainScene->player;
     mainScene->master.visualContext = audioEngine->getVisualContext();

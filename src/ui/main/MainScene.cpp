@@ -70,6 +70,9 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     addAndMakeVisible (*icon);
 
     addChildComponent (processingScene);
+    optionsScene.showMessage = [this] (const juce::String& text, int corner) { feedback.showMessage (text, corner); };
+    optionsScene.onParameterChanged = [this] { processor->updateRealtimeParameters(); };
+    addChildComponent (optionsScene);
     addChildComponent (saveScene);
 
     updateWaveformAlphas();
@@ -272,6 +275,6 @@ void MainScene::resized()
     const auto boxInset = (int) (spare / -1.8);
     sampleRateBox.setBounds (strip.removeFromLeft (180).withTrimmedTop (-boxInset).withTrimmedBottom (-boxInset));
 
-    for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &saveScene, &feedback })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &optionsScene, &saveScene, &feedback })
         overlay->setBounds (getLocalBounds());
 }

@@ -6,6 +6,7 @@
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
 #include "ui/overlays/InstructionOverlay.h"
+#include "ui/overlays/OptionsScene.h"
 #include "ui/overlays/ProcessingScene.h"
 #include "ui/overlays/UserFeedbackComponent.h"
 #include "ui/overlays/VelmoraIcon.h"
@@ -96,6 +97,7 @@ public:
     Components::NavPanelButton browseButton { this }, optionsButton { this };
     Components::Console::Master master { this };
     ProcessingScene processingScene;
+    OptionsScene optionsScene { this };
     SaveScene saveScene;
     std::shared_ptr<ProcessorTypeI> processor;
     std::unique_ptr<InputDialogComponent> presetDialog;

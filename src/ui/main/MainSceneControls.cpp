@@ -6,12 +6,27 @@
 
 #include <thread>
 
-void MainScene::handleComponentEvent (NComponent* source, int, void*)
+void MainScene::handleComponentEvent (NComponent* source, int code, void*)
 {
     if (source == &browseButton)
+    {
         browseForFile();
+    }
     else if (source == &modeToggle)
+    {
         processor->mode.load() == 0 ? switchToRealtimeMode() : switchToProcessMode();
+    }
+    else if (source == &optionsButton)
+    {
+        realTimeDisplay->setVisible (false);
+        optionsScene.setVisible (true);
+    }
+    else if (source == &optionsScene && code == OptionsScene::closeRequest)
+    {
+        optionsScene.setVisible (false);
+        realTimeDisplay->setVisible (processor->mode.load() == 1);
+        master.dirty.exchange (true);
+    }
 }
 
 void MainScene::knobValueChanged (VLKnob* knob)
@@ -127,7 +142,7 @@ void MainScene::showProblem (const juce::String& title, const juce::String& mess
 
 bool MainScene::isCoveredByOverlay() const
 {
-    return saveScene.isVisible() || processingScene.isVisible();
+    return saveScene.isVisible() || optionsScene.isVisible() || processingScene.isVisible();
 }
 
 bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -29,11 +29,15 @@ void MainScene::applyPreset (int id)
     const auto values = controlParameters (processor->presets[(size_t) id - 1]);
     for (auto& group : knobs)
         group.knob.setNormalisedValue (values[(size_t) group.knob.id]);
+    optionsScene.monoBassKnob.setNormalisedValue (values[MasteringParameter::lowCutStereo]);
+    optionsScene.releaseKnob.setNormalisedValue (values[MasteringParameter::loudnessRelease]);
     ceilingSlider.setValue (values[MasteringParameter::ceiling], juce::dontSendNotification);
     truePeakButton.isActive = values[MasteringParameter::truePeak] > 0.5f;
     truePeakButton.updateColours();
 
     auto applied = values;
+    for (auto* knob : { &optionsScene.monoBassKnob, &optionsScene.releaseKnob })
+        applied[(size_t) knob->id] = knob->getValue();
     for (auto& group : knobs)
         applied[(size_t) group.knob.id] = group.knob.getValue();
     applied[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();

@@ -1,0 +1,138 @@
+#include "OptionsScene.h"
+
+#include "Artwork.h"
+#include "engine/MasteringParameters.h"
+#include "persistence/AppData.h"
+#include "ui/main/ControlMessages.h"
+
+namespace
+{
+const std::vector<std::string> monoBassChoices { "0hz", "50", "100", "150", "200" };
+const std::vector<std::string> releaseChoices { "1ms", "10ms", "20ms", "30ms", "40ms" };
+
+void setUpKnob (VLKnob& knob, VLKnobLabel& label, int id, float value, const char* title, const std::vector<std::string>& choices,
+                VLKnobListener* listener)
+{
+    knob.id = id;
+    knob.setRange (0.0f, 1.0f, 0.001f);
+    knob.setValue (value);
+    knob.setListener (listener);
+    label.title = title;
+    label.choices = &choices;
+}
+
+void setUpText (juce::Label& label, const char* text, float fontHeight, juce::Justification justification, bool pale)
+{
+    label.setText (text, juce::dontSendNotification);
+    if (fontHeight > 0.0f)
+        label.setFont (fontHeight);
+    label.setJustificationType (justification);
+    if (pale)
+        label.setColour (juce::Label::textColourId, juce::Colour (0xFFBBCCDD));
+}
+}
+
+OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToUse)
+{
+    setOpaque (true);
+    setUpKnob (monoBassKnob, monoBassLabel, MasteringParameter::lowCutStereo, 0.75f, "MONO BASS FREQ", monoBassChoices, this);
+    setUpKnob (releaseKnob, releaseLabel, MasteringParameter::loudnessRelease, 0.5f, "LOUDNESS RELEASE", releaseChoices, this);
+    setUpText (monoBassHelp, "Stereo roll off frequency to center bass. Will drop 24db of stereo image every octave below this frequency!",
+               0.0f, juce::Justification::topLeft, true);
+    setUpText (releaseHelp, "Loudness release time in ms. Longer release times will produce a smoother sound but will be quiter overall!",
+               0.0f, juce::Justification::topLeft, true);
+    setUpText (renderEngineLabel, "FFT Display Render Engine", 13.0f, juce::Justification::centredLeft, true);
+    setUpText (gpuLabel, "GPU", 11.0f, juce::Justification::centredRight, false);
+    setUpText (softwareLabel, "SOFTWARE", 11.0f, juce::Justification::centredLeft, false);
+
+    logoHolder.setBounds (15, 15, 80, 80);
+    logo = Artwork::velmoraMark();
+    if (logo != nullptr)
+    {
+        logo->setTransform (juce::AffineTransform::scale (0.15f, 0.15f));
+        logoHolder.addAndMakeVisible (*logo);
+    }
+    closeButton.listener = this;
+
+    for (auto* child : std::initializer_list<juce::Component*> { &releaseLabel, &releaseKnob, &monoBassLabel, &monoBassKnob, &monoBassHelp,
+                                                                 &releaseHelp, &renderEngineLabel, &gpuLabel, &renderEngineToggle,
+                                                                 &softwareLabel, &logoHolder, &closeButton })
+        addAndMakeVisible (*child);
+    monoBassLabel.attachToKnob (monoBassKnob);
+    releaseLabel.attachToKnob (releaseKnob);
+}
+
+void OptionsScene::setAudioEngine (std::shared_ptr<AudioEngine> engine)
+{
+    audioEngine = std::move (engine);
+    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioEngine->deviceManager, 0, 0, 0, 256, false, false, true, false);
+    deviceSelector->setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
+    addAndMakeVisible (*deviceSelector);
+    resized();
+}
+
+void OptionsScene::showRenderEngine (const juce::String& engine)
+{
+    renderEngineToggle.isOn = engine == "software";
+    renderEngineToggle.repaint();
+}
+
+void OptionsScene::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void OptionsScene::resized()
+{
+    releaseKnob.setTopLeftPosition (80, 90);
+    releaseLabel.resized();
+    releaseHelp.setBounds (170, 90, 220, 70);
+    monoBassKnob.setTopLeftPosition (80, 210);
+    monoBassLabel.resized();
+    monoBassHelp.setBounds (170, 210, 220, 70);
+    if (deviceSelector != nullptr)
+        deviceSelector->setBounds (getWidth() / 2, 95, getWidth() / 2 - 40, getHeight() - 200);
+    renderEngineLabel.setBounds (40, 380, 200, 16);
+    gpuLabel.setBounds (40, 406, 40, 16);
+    renderEngineToggle.setBounds (80, 406, 26, 16);
+    softwareLabel.setBounds (106, 406, 64, 16);
+    closeButton.setBounds (getWidth() - 52, 20, 32, 32);
+}
+
+void OptionsScene::requestClose()
+{
+    if (isEnabled() && listener != nullptr)
+        listener->handleComponentEvent (this, closeRequest, nullptr);
+}
+
+void OptionsScene::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == this)
+        requestClose();
+}
+
+void OptionsScene::closeButtonClicked (VLCloseButton*)
+{
+    requestClose();
+}
+
+void OptionsScene::knobValueChanged (VLKnob* knob)
+{
+    masteringParameters[(size_t) knob->id] = knob->getValue();
+    if (showMessage)
+        showMessage (knob == &monoBassKnob ? "Frq: " + roundedNumber (knob->getValue() * 200.0, 0) + "hz"
+                                           : "Gain: " + roundedNumber (knob->getValue() * 40.0, 0) + "ms",
+                     0);
+    if (onParameterChanged)
+        onParameterChanged();
+}
+
+void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
+{
+    if (source != &renderEngineToggle)
+        return;
+    renderEngineToggle.isOn = ! renderEngineToggle.isOn;
+    renderEngineToggle.repaint();
+    fftRenderEngine = renderEngineToggle.isOn ? "software" : "gpu";
+    settingsChanged = true;
+}

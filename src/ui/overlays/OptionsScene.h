@@ -1,0 +1,56 @@
+#pragma once
+
+#include "audio/AudioEngine.h"
+#include "ui/widgets/NToggle.h"
+#include "ui/widgets/VLCloseButton.h"
+#include "ui/widgets/VLKnobLabel.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+
+// The settings that are not on the main screen: LOUDNESS RELEASE and MONO
+// BASS FREQ, the audio device, and the spectrum's render engine. A click on
+// the background or the close button asks the owner to close it (code 1000).
+class OptionsScene : public NComponent,
+                     public VLKnobListener,
+                     public VLCloseButtonListener
+{
+public:
+    static constexpr int closeRequest = 1000;
+
+    explicit OptionsScene (NComponent* listenerToUse);
+
+    // Puts the device selector on the engine's device manager; once more
+    // replaces the earlier selector.
+    void setAudioEngine (std::shared_ptr<AudioEngine> engine);
+
+    // The render-engine switch's position from the stored setting.
+    void showRenderEngine (const juce::String& engine);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void knobValueChanged (VLKnob* knob) override;
+    void closeButtonClicked (VLCloseButton* button) override;
+    void handleComponentEvent (NComponent* source, int code, void* data) override;
+
+    juce::Colour backgroundColour { 0xFF272B2E };
+    std::shared_ptr<AudioEngine> audioEngine;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
+    VLKnob monoBassKnob { 1.0f }, releaseKnob { 1.0f };
+    VLKnobLabel monoBassLabel, releaseLabel;
+    juce::Label monoBassHelp, releaseHelp, renderEngineLabel, gpuLabel, softwareLabel;
+    Components::NToggle renderEngineToggle { this };
+    juce::Component logoHolder;
+    std::unique_ptr<juce::Drawable> logo;
+    VLCloseButton closeButton;
+
+    // The main screen's reactions: a status message, and retuning the
+    // realtime chain so a change is heard at once.
+    std::function<void (const juce::String&, int)> showMessage;
+    std::function<void()> onParameterChanged;
+
+private:
+    void requestClose();
+};

@@ -1,0 +1,55 @@
+#include "MainScreenTestFixture.h"
+
+using namespace ScreenDriver;
+
+TEST_F (MainScreen, OptionsSetTheirParametersAtOnceAndCloseOnABackgroundClick)
+{
+    auto& options = scene.optionsScene;
+    click (scene.optionsButton);
+    ASSERT_TRUE (options.isVisible());
+
+    const struct
+    {
+        VLKnob* knob;
+        float value;
+        const char* message;
+    } cases[] = { { &options.monoBassKnob, 0.75f, "Frq: 150hz" }, { &options.monoBassKnob, 1.0f, "Frq: 200hz" },
+                  { &options.releaseKnob, 0.5f, "Gain: 20ms" } };
+    processor->prepareRealtime (44100.0);
+    for (const auto& c : cases)
+    {
+        c.knob->setValue (c.value);
+        options.knobValueChanged (c.knob);
+        EXPECT_NEAR (masteringParameters[(size_t) c.knob->id].load(), c.value, 1.0e-6f);
+        EXPECT_EQ (processor->parameterSnapshot[(size_t) c.knob->id], c.knob->getValue()) << "heard at once in realtime mode";
+        EXPECT_EQ (scene.feedback.area.text, c.message);
+    }
+
+    settingsChanged = false;
+    click (options.renderEngineToggle);
+    EXPECT_EQ (fftRenderEngine, "software");
+    click (options.renderEngineToggle);
+    EXPECT_EQ (fftRenderEngine, "gpu");
+    EXPECT_TRUE (settingsChanged);
+
+    saveArtefact (scene, "options-screen.png");
+    scene.keyPressed (juce::KeyPress ('p'), &scene);
+    EXPECT_EQ (findAlert ("Process entire track!"), nullptr) << "keys do nothing under the options";
+
+    options.mouseDown (mouseEvent (options, { 500.0f, 500.0f }, { 500.0f, 500.0f }));
+    EXPECT_FALSE (options.isVisible());
+}
+
+TEST (OptionsScene, ASecondEngineReplacesTheDeviceSelector)
+{
+    OptionsScene options (nullptr);
+    options.setBounds (0, 0, 1040, 540);
+    options.setAudioEngine (std::make_shared<AudioEngine> (nullptr));
+    options.setAudioEngine (std::make_shared<AudioEngine> (nullptr));
+    int selectors = 0;
+    for (auto* child : options.getChildren())
+        selectors += dynamic_cast<juce::AudioDeviceSelectorComponent*> (child) != nullptr ? 1 : 0;
+    EXPECT_EQ (selectors, 1);
+    // The selector sets its own height to what it shows.
+    EXPECT_EQ (options.deviceSelector->getBounds().withHeight (0), juce::Rectangle<int> (520, 95, 480, 0));
+}
