@@ -79,4 +79,10 @@ TEST_F (MainScreen, RealtimeModeShowsSpectrumLoudnessAndLevels)
     EXPECT_GT (scene.realTimeDisplay->metering.integrated.load(), -20.0f);
     EXPECT_GT (scene.master.leftMeter->paintedLevel, 0.0f);
     saveArtefact (scene, "realtime-mode.png");
+
+    // The panel steps aside for an overlay and comes back after it.
+    click (scene.optionsButton);
+    EXPECT_FALSE (scene.realTimeDisplay->isVisible());
+    click (scene.optionsScene.closeButton);
+    EXPECT_TRUE (scene.realTimeDisplay->isVisible());
 }

@@ -74,6 +74,7 @@ public:
 
     // True while the save, options or processing screen covers this one.
     bool isCoveredByOverlay() const;
+    void showRealTimeDisplayIfUncovered();
 
     struct KnobGroup
     {

@@ -18,13 +18,13 @@ void MainScene::handleComponentEvent (NComponent* source, int code, void*)
     }
     else if (source == &optionsButton)
     {
-        realTimeDisplay->setVisible (false);
         optionsScene.setVisible (true);
+        showRealTimeDisplayIfUncovered();
     }
     else if (source == &optionsScene && code == OptionsScene::closeRequest)
     {
         optionsScene.setVisible (false);
-        realTimeDisplay->setVisible (processor->mode.load() == 1);
+        showRealTimeDisplayIfUncovered();
         master.dirty.exchange (true);
     }
 }
@@ -138,6 +138,15 @@ void MainScene::startProcessing()
 void MainScene::showProblem (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void MainScene::showRealTimeDisplayIfUncovered()
+{
+    // The spectrum may draw through a native window that no sibling covers,
+    // so the panel steps aside while an overlay is open.
+    const auto show = processor->mode.load() == 1 && ! isCoveredByOverlay();
+    if (realTimeDisplay->isVisible() != show)
+        realTimeDisplay->setVisible (show);
 }
 
 bool MainScene::isCoveredByOverlay() const

@@ -25,6 +25,7 @@ void MainScene::timerCallback()
         refreshPresetList (presetIndexToSelect);
     }
 
+    showRealTimeDisplayIfUncovered();
     master.update();
 }
 
@@ -145,7 +146,7 @@ void MainScene::switchToProcessMode()
     sourceView.setAlpha (1.0f);
     processedView.setAlpha (0.7f);
     processedView.setVisible (true);
-    realTimeDisplay->setVisible (false);
+    showRealTimeDisplayIfUncovered();
     processInstruction.setVisible (processor->status.load() == Loaded && ! hasProcessedTrack());
     sampleRateBox.setEnabled (true);
 }
@@ -167,7 +168,7 @@ void MainScene::switchToRealtimeMode()
 
     sourceView.setAlpha (1.0f);
     processedView.setVisible (false);
-    realTimeDisplay->setVisible (true);
+    showRealTimeDisplayIfUncovered();
     sampleRateBox.setEnabled (false);
     icon->setVisible (false);
     processInstruction.setVisible (false);
