@@ -17,6 +17,7 @@ MainComponent::MainComponent()
 
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
+    mainScene->realTimeDisplay->spectrum.useGpu (fftRenderEngine != "software");
     audioEngine->openDevice();
     mainScene->optionsScene.setAudioEngine (audioEngine);
     mainScene->player.audioEngine = audioEngine;

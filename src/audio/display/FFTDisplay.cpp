@@ -1,11 +1,32 @@
 #include "FFTDisplay.h"
 
+#include <GL/glx.h>
+
 namespace Components::Modules
 {
 namespace
 {
 constexpr double minFrequency = 20.0, maxFrequency = 20000.0;
 constexpr double topDecibels = 12.0, bottomDecibels = -60.0;
+// Whether the X server offers an OpenGL visual at all; asked once.
+bool openGLAvailable()
+{
+    static const bool available = []
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        int errorBase = 0, eventBase = 0;
+        int attributes[] = { GLX_RGBA, GLX_DOUBLEBUFFER, None };
+        auto* visual = glXQueryExtension (display, &errorBase, &eventBase) ? glXChooseVisual (display, DefaultScreen (display), attributes) : nullptr;
+        if (visual != nullptr)
+            XFree (visual);
+        XCloseDisplay (display);
+        return visual != nullptr;
+    }();
+    return available;
+}
+
 const std::array<std::pair<double, const char*>, 8> frequencyMarks { {
     { 50, "50hz" }, { 100, "100hz" }, { 200, "200hz" }, { 500, "500hz" }, { 1000, "1khz" }, { 2000, "2khz" }, { 5000, "5khz" }, { 10000, "10khz" } } };
 }
@@ -22,6 +43,24 @@ FFTDisplay::FFTDisplay()
         sum += window[(size_t) k] = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * k / (fftSize - 1)));
     for (auto& w : window)
         w = (float) (w * fftSize / sum);
+}
+
+FFTDisplay::~FFTDisplay()
+{
+    openGLContext.detach();
+}
+
+void FFTDisplay::useGpu (bool gpu)
+{
+    if (gpu && openGLAvailable())
+    {
+        if (! openGLContext.isAttached())
+            openGLContext.attachTo (*this);
+    }
+    else
+    {
+        openGLContext.detach();
+    }
 }
 
 void FFTDisplay::pushSample (float sample) noexcept

@@ -3,6 +3,7 @@
 #include "ui/widgets/NComponent.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <juce_opengl/juce_opengl.h>
 
 #include <array>
 #include <atomic>
@@ -22,6 +23,12 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
 
     FFTDisplay();
+    ~FFTDisplay() override;
+
+    // GPU: draws through OpenGL where the display offers it, else in
+    // software; the picture is the same.
+    void useGpu (bool gpu);
+    bool isDrawingThroughOpenGL() const { return openGLContext.isAttached(); }
 
     // Audio thread: one mono sample.
     void pushSample (float sample) noexcept;
@@ -53,5 +60,6 @@ private:
     std::atomic<bool> fftBlockReady { false };
     juce::Image backgroundImage;
     juce::Path spectrumPath;
+    juce::OpenGLContext openGLContext;
 };
 }

@@ -135,4 +135,6 @@ void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
     renderEngineToggle.repaint();
     fftRenderEngine = renderEngineToggle.isOn ? "software" : "gpu";
     settingsChanged = true;
+    if (onRenderEngineChanged)
+        onRenderEngineChanged (! renderEngineToggle.isOn);
 }

@@ -50,6 +50,7 @@ public:
     // realtime chain so a change is heard at once.
     std::function<void (const juce::String&, int)> showMessage;
     std::function<void()> onParameterChanged;
+    std::function<void (bool gpu)> onRenderEngineChanged;
 
 private:
     void requestClose();
