@@ -117,6 +117,8 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     processor->loadFile();
     if (processor->status.load() != Loaded)
         return fail ("cannot load '" + options.input + "': " + processor->loadFailureReason.toStdString());
+    for (const auto& warning : processor->loadWarnings)
+        std::cerr << "velmora-cli: warning: '" << options.input << "': " << warning << "\n";
 
     processor->targetSampleRate = options.targetSampleRate;
     processor->processSelection = options.selection.has_value();

@@ -2,7 +2,38 @@
 
 #include "RobustPeak.h"
 
+#include <cmath>
 #include <limits>
+
+namespace
+{
+// Uncompressed formats hold a fixed number of bytes per frame, so the file's
+// size bounds what it can contain whatever its header says.
+juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto uncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+    if (! uncompressed || bytesPerFrame <= 0)
+        return std::numeric_limits<juce::int64>::max();
+    return file.getSize() / bytesPerFrame;
+}
+
+int replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
+{
+    int replaced = 0;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                ++replaced;
+            }
+    }
+    return replaced;
+}
+}
 
 IProcessor::IProcessor()
     : sourceBuffer (std::make_shared<Buffer>()),
@@ -112,14 +143,32 @@ bool IProcessor::decode (const juce::File& file)
     }
 
     const auto channels = (int) reader->numChannels;
-    const auto length = (int) reader->lengthInSamples;
-    auto buffer = std::make_shared<Buffer> (channels, length);
+    const auto length = (int) std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file));
+
+    // A header may claim more than any file holds, or than memory allows.
+    std::shared_ptr<Buffer> buffer;
+    try
+    {
+        buffer = std::make_shared<Buffer> (channels, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        loadFailureReason = "there is not enough memory to load it";
+        return false;
+    }
 
     if (! reader->read (buffer.get(), 0, length, 0, true, true))
     {
         loadFailureReason = "the audio could not be read to its end";
         return false;
     }
+
+    juce::StringArray warnings;
+    if (length < reader->lengthInSamples)
+        warnings.add ("the file ends " + juce::String ((double) (reader->lengthInSamples - length) / reader->sampleRate, 2)
+                      + " s before the length its header declares; the audio it holds was loaded");
+    if (const auto replaced = replaceNonFiniteSamples (*buffer); replaced > 0)
+        warnings.add (juce::String (replaced) + " samples were not numbers (NaN or infinite) and were loaded as silence");
 
     const auto names = FileNameFields::fromPath (file.getFullPathName());
     fileName = names.fileName;
@@ -131,6 +180,7 @@ bool IProcessor::decode (const juce::File& file)
     sourceChannels = channels;
     sourceLength = length;
     sourceSampleRate = reader->sampleRate;
+    loadWarnings = warnings;
     const auto peak = findRobustPeak (*buffer, robustPeakFraction);
     robustPeak = peak;
     normalisationGain = normalisationTarget / peak;

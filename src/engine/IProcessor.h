@@ -105,6 +105,10 @@ public:
     // decodable audio file"); empty after a good load.
     juce::String loadFailureReason;
 
+    // What a good load had to mend, as short sentences; written by the loader
+    // before it announces the status, read after it.
+    juce::StringArray loadWarnings;
+
 protected:
     void announceStatus (int newStatus);
 

@@ -129,3 +129,85 @@ TEST (LoadFile, RefusedWhileAJobRuns)
     EXPECT_EQ (processor.getSourceBuffer(), track);
     EXPECT_TRUE (processor.fileName.isEmpty());
 }
+
+namespace
+{
+// A WAV file written by hand: `format` 1 (integer PCM) or 3 (float), the
+// data chunk declaring `declaredBytes` whatever follows it.
+juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const juce::MemoryBlock& data, juce::uint32 declaredBytes)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = channels * bitsPerSample / 8;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (juce::uint32) std::min<juce::uint64> (36u + (juce::uint64) declaredBytes, 0xFFFFFFFFu));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) format);
+    out.writeShort ((short) channels);
+    out.writeInt (44100);
+    out.writeInt (44100 * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bitsPerSample);
+    out.write ("data", 4);
+    out.writeInt ((int) declaredBytes);
+    out.write (data.getData(), data.getSize());
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock floats (const std::vector<float>& samples)
+{
+    return { samples.data(), samples.size() * sizeof (float) };
+}
+}
+
+TEST (LoadFile, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatItHolds)
+{
+    AudioFixtures::ScratchFolder folder;
+    const std::vector<float> samples (2000, 0.25f);
+    const struct
+    {
+        const char* name;
+        juce::uint32 declaredBytes;
+        const char* warning;
+    } cases[] = {
+        { "streamed.wav", 0xFFFFFFF0u, "header declares" }, // as written to a pipe
+        { "cut.wav", 8000u + 4000u, "0.02 s before" },      // 1000 frames missing
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getData(),
+                                           wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getSize()));
+        ProcessorTypeI processor;
+        loadInto (processor, file);
+
+        ASSERT_EQ (processor.status.load(), Loaded) << c.name << ": " << processor.loadFailureReason;
+        EXPECT_LE (processor.sourceLength, 2000 + 16) << c.name;
+        EXPECT_GE (processor.sourceLength, 2000) << c.name;
+        EXPECT_EQ (processor.getSourceBuffer()->getSample (0, 1999), 0.25f);
+        ASSERT_EQ (processor.loadWarnings.size(), 1) << c.name;
+        EXPECT_TRUE (processor.loadWarnings[0].contains (c.warning)) << processor.loadWarnings[0];
+    }
+}
+
+TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
+{
+    AudioFixtures::ScratchFolder folder;
+    std::vector<float> samples (1000, 0.5f);
+    samples[10] = std::numeric_limits<float>::quiet_NaN();
+    samples[20] = std::numeric_limits<float>::infinity();
+    samples[30] = -std::numeric_limits<float>::infinity();
+    const auto bytes = wavBytes (3, 32, 1, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
+    const auto file = folder.file ("nan.wav");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ProcessorTypeI processor;
+    loadInto (processor, file);
+    ASSERT_EQ (processor.status.load(), Loaded);
+    const auto track = processor.getSourceBuffer();
+    EXPECT_EQ (track->getSample (0, 10), 0.0f);
+    EXPECT_EQ (track->getSample (0, 30), 0.0f);
+    EXPECT_EQ (track->getSample (0, 999), 0.5f) << "the rest of the track is kept";
+    EXPECT_TRUE (std::isfinite (processor.normalisationGain.load()));
+    EXPECT_EQ (processor.loadWarnings, juce::StringArray ("3 samples were not numbers (NaN or infinite) and were loaded as silence"));
+}

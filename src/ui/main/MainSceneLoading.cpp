@@ -116,6 +116,10 @@ void MainScene::handleLoadResult()
         return;
     }
 
+    if (! processor->loadWarnings.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Loaded with warnings",
+                                                processor->getSourceFile()->getFileName() + ": " + processor->loadWarnings.joinIntoString (";\n") + ".");
+
     // A new track: the old result no longer belongs to it.
     processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
     processedView.clear();
