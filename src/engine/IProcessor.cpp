@@ -7,13 +7,23 @@
 
 namespace
 {
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+}
+
+bool hasSupportedSampleSize (const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+    return ! isUncompressed (reader) || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 // Uncompressed formats hold a fixed number of bytes per frame, so the file's
 // size bounds what it can contain whatever its header says.
 juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file)
 {
-    const auto uncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
     const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-    if (! uncompressed || bytesPerFrame <= 0)
+    if (! isUncompressed (reader) || bytesPerFrame <= 0)
         return std::numeric_limits<juce::int64>::max();
     return file.getSize() / bytesPerFrame;
 }
@@ -122,9 +132,19 @@ void IProcessor::cancel()
 
 bool IProcessor::decode (const juce::File& file)
 {
+    if (file.isDirectory())
+    {
+        loadFailureReason = "it is a folder";
+        return false;
+    }
     if (! file.existsAsFile())
     {
         loadFailureReason = "no such file";
+        return false;
+    }
+    if (! file.hasReadAccess())
+    {
+        loadFailureReason = "permission denied";
         return false;
     }
 
@@ -141,9 +161,20 @@ bool IProcessor::decode (const juce::File& file)
         loadFailureReason = "no usable audio";
         return false;
     }
+    if (! hasSupportedSampleSize (*reader))
+    {
+        // The reader would leave such samples unwritten.
+        loadFailureReason = "its " + juce::String (reader->bitsPerSample) + "-bit samples are not supported (8, 16, 24 or 32 bits are)";
+        return false;
+    }
 
     const auto channels = (int) reader->numChannels;
     const auto length = (int) std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file));
+    if (length <= 0)
+    {
+        loadFailureReason = "it holds no audio";
+        return false;
+    }
 
     // A header may claim more than any file holds, or than memory allows.
     std::shared_ptr<Buffer> buffer;

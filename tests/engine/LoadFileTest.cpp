@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 struct StatusRecorder : ProcessorListener
@@ -210,4 +213,36 @@ TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
     EXPECT_EQ (track->getSample (0, 999), 0.5f) << "the rest of the track is kept";
     EXPECT_TRUE (std::isfinite (processor.normalisationGain.load()));
     EXPECT_EQ (processor.loadWarnings, juce::StringArray ("3 samples were not numbers (NaN or infinite) and were loaded as silence"));
+}
+
+TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.file (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+    const auto locked = write ("locked.wav", wavBytes (3, 32, 1, floats (std::vector<float> (100, 0.1f)), 400));
+    locked.setReadOnly (true);
+    chmod (locked.getFullPathName().toRawUTF8(), 0);
+    const auto folderNamedLikeATrack = folder.file ("album.wav");
+    folderNamedLikeATrack.createDirectory();
+
+    const std::pair<juce::File, const char*> cases[] = {
+        { write ("empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
+        { write ("twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
+        { folderNamedLikeATrack, "it is a folder" },
+        { locked, getuid() == 0 ? "" : "permission denied" }, // root reads anything
+    };
+    for (const auto& [file, reason] : cases)
+    {
+        if (juce::String (reason).isEmpty())
+            continue;
+        ProcessorTypeI processor;
+        loadInto (processor, file);
+        EXPECT_EQ (processor.status.load(), Idle) << file.getFileName();
+        EXPECT_EQ (processor.loadFailureReason, reason) << file.getFileName();
+    }
 }
