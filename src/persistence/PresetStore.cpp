@@ -1,5 +1,8 @@
 #include "PresetStore.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "AppData.h"
 #include "FileReplacement.h"
 #include "PresetText.h"
@@ -7,6 +10,31 @@
 #include "engine/MasteringParameters.h"
 #include "engine/PresetParameters.h"
 #include "engine/ProcessorTypeI.h"
+
+namespace
+{
+// A value that is not a number, or lies outside its parameter's range, would
+// silence or distort the whole output: it is brought into the range (a
+// value that is not a number to the range's low end), with a warning.
+void bringIntoRange (Preset& preset)
+{
+    for (const auto& named : presetValueFields)
+    {
+        auto& value = preset.*named.field;
+        const auto isCeiling = juce::String (named.tag) == "ceiling";
+        const auto low = isCeiling ? -6.0f : 0.0f;
+        const auto high = isCeiling ? 0.0f : 1.0f;
+        if (std::isfinite (value) && value >= low && value <= high)
+            continue;
+
+        const auto fixed = std::isfinite (value) ? std::clamp (value, low, high) : low;
+        writeDiagnosticLine ("warning: preset '" + preset.name.toStdString() + "': " + named.tag + " "
+                             + juce::String (value).toStdString() + " is outside " + juce::String (low).toStdString() + ".."
+                             + juce::String (high).toStdString() + "; using " + juce::String (fixed).toStdString());
+        value = fixed;
+    }
+}
+}
 
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
 {
@@ -26,6 +54,8 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
     }
 
     processor->presets = parsePresetList (text);
+    for (auto& preset : processor->presets)
+        bringIntoRange (preset);
     processor->presetCount = (int) processor->presets.size();
 }
 

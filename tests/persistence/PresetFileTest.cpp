@@ -128,6 +128,24 @@ TEST_F (PresetFile, OlderPresetsWithoutCeilingOrTruePeakGetTheirDefaults)
     EXPECT_FALSE (preset.truePeak);
 }
 
+TEST_F (PresetFile, ValuesOutsideTheirRangeAreBroughtInWithAWarning)
+{
+    ASSERT_TRUE (presetsFile().replaceWithText (
+        "<xml><presets><preset><name>Broken</name><version>2.1.1</version><protected>false</protected>"
+        "<data><lowCut>nan</lowCut><loudness>7</loudness><ceiling>3</ceiling><quality>-2.5</quality></data></preset>"
+        "</presets></xml>"));
+
+    const auto again = reloaded();
+    ASSERT_EQ (again->presetCount, 1);
+    const auto& preset = again->presets[0];
+    EXPECT_EQ (preset.lowCut, 0.0f) << "not a number: the low end";
+    EXPECT_EQ (preset.loudness, 1.0f);
+    EXPECT_EQ (preset.ceiling, 0.0f);
+    EXPECT_EQ (preset.quality, 0.0f);
+    EXPECT_EQ (diagnostics.lines.size(), 4u);
+    EXPECT_EQ (diagnostics.lines[1], "warning: preset 'Broken': loudness 7 is outside 0..1; using 1");
+}
+
 TEST_F (PresetFile, UnreadableFilesGiveAnEmptyList)
 {
     for (const auto* text : { "", "not xml at all", "<xml><presets><preset>", "<xml><other/></xml>", "<presets/>" })
