@@ -20,6 +20,10 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
         return juce::Result::fail ("the bit depth must be 16, 24 or 32");
     if (target.isDirectory())
         return juce::Result::fail ("it is a folder");
+    if (target.exists() && ! isRegularFile (target))
+        return juce::Result::fail ("it is not a regular file (a device or a pipe, say)");
+    if (target.exists() && ! target.hasWriteAccess())
+        return juce::Result::fail ("it is read-only");
     if (! target.getParentDirectory().isDirectory())
         return juce::Result::fail ("its folder does not exist");
     return juce::Result::ok();

@@ -1,8 +1,16 @@
 #include "FileReplacement.h"
 
+#include <sys/stat.h>
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat status {};
+    return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
 bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    if (target.isDirectory())
+    if (target.exists() && ! isRegularFile (target))
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -19,6 +27,9 @@ bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& byt
     if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
         return false;
 
+    struct stat existing {};
+    if (stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777);
     return temporary.overwriteTargetFileWithTemporary();
 }
 

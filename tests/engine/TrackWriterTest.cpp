@@ -1,7 +1,11 @@
 #include "engine/TrackWriter.h"
+#include "persistence/FileReplacement.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -166,4 +170,28 @@ TEST (TrackWriter, RefusalsWriteNothingAndKeepTheOldFile)
     }
     EXPECT_EQ (existing.loadFileAsString(), "an earlier export");
     EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (TrackWriter, OnlyRegularFilesAreReplacedAndTheyKeepTheirPermissions)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto pipe = folder.file ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto refused = writeProcessedTrack (quietRamp (100), rate, { 16, TrackFormat::wav, DitherType::none }, pipe);
+    EXPECT_EQ (refused.getErrorMessage(), "it is not a regular file (a device or a pipe, say)");
+    EXPECT_FALSE (isRegularFile (pipe)) << "the pipe is still a pipe";
+
+    const auto kept = written (folder, "kept.wav", quietRamp (100), { 16, TrackFormat::wav, DitherType::none });
+    chmod (kept.getFullPathName().toRawUTF8(), 0640);
+    written (folder, "kept.wav", quietRamp (200), { 16, TrackFormat::wav, DitherType::none });
+    struct stat status {};
+    ASSERT_EQ (stat (kept.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0640u);
+
+    if (getuid() != 0) // root may write anything, as cp does
+    {
+        chmod (kept.getFullPathName().toRawUTF8(), 0444);
+        EXPECT_EQ (writeProcessedTrack (quietRamp (100), rate, { 16, TrackFormat::wav, DitherType::none }, kept).getErrorMessage(),
+                   "it is read-only");
+    }
 }
