@@ -22,7 +22,7 @@ const char* const usageText =
     "  --bits 16|24|32         default 24\n"
     "  --format wav|aiff       default from OUTPUT's extension (.aif/.aiff: aiff), else wav\n"
     "  --dither none|rectangular|triangular|powr2   default none; 32 bits are never dithered\n"
-    "  --selection START:END   process only this part, as fractions 0..1 of the track\n"
+    "  --selection START:END   process only this part, as fractions 0..1 of the track (START < END)\n"
     "  --quiet                 no progress or diagnostics on standard error\n"
     "\n"
     "Exit status: 0 done, 1 run-time error, 2 usage error, 130 interrupted (no output written).\n";
@@ -162,7 +162,9 @@ Result parseMaster (const std::vector<std::string>& arguments)
             const auto start = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (0, colon));
             const auto end = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (colon + 1));
             if (! start || ! end || ! inRange (*start, 0.0, 1.0) || ! inRange (*end, *start, 1.0))
-                return failure ("--selection takes START:END with 0 <= START <= END <= 1");
+                return failure ("--selection takes START:END with 0 <= START < END <= 1");
+            if (*start == *end)
+                return failure ("--selection " + value + " is empty: END must lie after START");
             options.selection = std::make_pair (*start, *end);
         }
         else if (argument == "--quiet")
