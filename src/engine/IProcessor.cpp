@@ -1,6 +1,7 @@
 #include "IProcessor.h"
 
 #include "RobustPeak.h"
+#include "persistence/FileReplacement.h"
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,12 @@ bool IProcessor::decode (const juce::File& file)
     if (! file.existsAsFile())
     {
         loadFailureReason = "no such file";
+        return false;
+    }
+    if (! isRegularFile (file))
+    {
+        // Reading a pipe or a device could wait for ever.
+        loadFailureReason = "it is not a regular file (a device or a pipe, say)";
         return false;
     }
     if (! file.hasReadAccess())

@@ -229,11 +229,14 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
     chmod (locked.getFullPathName().toRawUTF8(), 0);
     const auto folderNamedLikeATrack = folder.file ("album.wav");
     folderNamedLikeATrack.createDirectory();
+    const auto pipe = folder.file ("pipe.wav");
+    mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
 
     const std::pair<juce::File, const char*> cases[] = {
         { write ("empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
         { write ("twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
         { folderNamedLikeATrack, "it is a folder" },
+        { pipe, "it is not a regular file (a device or a pipe, say)" },
         { locked, getuid() == 0 ? "" : "permission denied" }, // root reads anything
     };
     for (const auto& [file, reason] : cases)
