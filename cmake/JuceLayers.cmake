@@ -52,5 +52,7 @@ target_compile_definitions(velmora_juce_audio PUBLIC
 target_link_libraries(velmora_juce_audio PUBLIC PkgConfig::VELMORA_FLAC z dl pthread rt)
 
 velmora_add_juce_layer(velmora_juce_gui MODULES ${VELMORA_JUCE_GUI_MODULES})
+# The name JACK patchbays show for the program's ports.
+target_compile_definitions(velmora_juce_gui PRIVATE JUCE_JACK_CLIENT_NAME="Velmora")
 target_link_libraries(velmora_juce_gui PUBLIC velmora_juce_audio
     PkgConfig::VELMORA_FREETYPE PkgConfig::VELMORA_ALSA PkgConfig::VELMORA_PNG PkgConfig::VELMORA_JPEG GL)
