@@ -218,8 +218,14 @@ bool IProcessor::decode (const juce::File& file)
     sourceChannels = channels;
     sourceLength = length;
     sourceSampleRate = reader->sampleRate;
-    loadWarnings = warnings;
     const auto peak = findRobustPeak (*buffer, robustPeakFraction);
+    if (channels > 2)
+        warnings.add ("it has " + juce::String (channels) + " channels; channels 1 and 2 are used");
+    if (const auto level = buffer->getMagnitude (0, length); level < 0.001f)
+        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (level, -300.0f), 1)
+                      + " dBFS); processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
+
+    loadWarnings = warnings;
     robustPeak = peak;
     normalisationGain = normalisationTarget / peak;
     setSourceBuffer (std::move (buffer));

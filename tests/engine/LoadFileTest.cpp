@@ -193,6 +193,38 @@ TEST (LoadFile, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatItHolds)
     }
 }
 
+TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
+{
+    AudioFixtures::ScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        int channels;
+        float level;
+        const char* warning;
+    } cases[] = {
+        { "surround.wav", 6, 0.5f, "it has 6 channels; channels 1 and 2 are used" },
+        { "whisper.wav", 2, 0.0005f, "it is nearly silent (peak -66.0 dBFS); processing raises it by " },
+        { "ordinary.wav", 2, 0.5f, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file (c.name);
+        std::vector<float> samples ((size_t) (1000 * c.channels), c.level);
+        const auto bytes = wavBytes (3, 32, c.channels, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ProcessorTypeI processor;
+        loadInto (processor, file);
+        ASSERT_EQ (processor.status.load(), Loaded) << c.name;
+        const auto said = processor.loadWarnings.joinIntoString ("|");
+        if (c.warning == nullptr)
+            EXPECT_TRUE (said.isEmpty()) << c.name << ": " << said;
+        else
+            EXPECT_TRUE (said.startsWith (c.warning)) << c.name << ": " << said;
+    }
+}
+
 TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
 {
     AudioFixtures::ScratchFolder folder;
