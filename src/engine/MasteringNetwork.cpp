@@ -42,15 +42,6 @@ void MasteringNetwork::designFilters (const ParameterSet& parameters)
         directSplitter.design (plan, settings.firLength, settings.sampleRate);
 }
 
-void MasteringNetwork::setBandGains (const ParameterSet& parameters)
-{
-    const auto plan = BandPlan::forParameters (parameters, settings.realtime);
-    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
-        groupedSplitter.setGains (plan);
-    else
-        directSplitter.setGains (plan);
-}
-
 void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
 {
     const auto rate = settings.sampleRate;

@@ -53,10 +53,8 @@ public:
     void mixMidSide (int frames) noexcept;
     void finishChannel (int channel, float* output, int frames) noexcept;
 
-    // Parts of setUp, for retuning while the network runs. designFilters
-    // also sets the band gains; setBandGains changes only them.
+    // Parts of setUp. designFilters also sets the band gains.
     void designFilters (const ParameterSet& parameters);
-    void setBandGains (const ParameterSet& parameters);
     void setUpCompressors (const ParameterSet& parameters);
     void setUpLimiters (const ParameterSet& parameters);
     void setUpMonoBassFilter (const ParameterSet& parameters);

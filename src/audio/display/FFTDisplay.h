@@ -28,7 +28,6 @@ public:
     // GPU: draws through OpenGL where the display offers it, else in
     // software; the picture is the same.
     void useGpu (bool gpu);
-    bool isDrawingThroughOpenGL() const { return openGLContext.isAttached(); }
 
     // Audio thread: one mono sample.
     void pushSample (float sample) noexcept;
