@@ -2,6 +2,9 @@
 
 #include "FileReplacement.h"
 #include "PresetStore.h"
+#include "engine/Diagnostics.h"
+
+#include <cstdlib>
 
 juce::String dataFolderPath;
 juce::String presetsFilePath;
@@ -11,17 +14,24 @@ bool settingsChanged = false;
 
 bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
 {
+    // Without a home the data folder would land at the root of the disk:
+    // the program then keeps its presets and setting in memory only.
+    const auto* home = std::getenv ("HOME");
+    const auto hasHome = home != nullptr && *home != '\0';
+    if (! hasHome)
+        writeDiagnosticLine ("warning: HOME is not set, so presets and settings are not saved");
+
     const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    dataFolderPath = userData.getFullPathName() + "/Orvane/Velmora/";
+    dataFolderPath = hasHome ? userData.getFullPathName() + "/Orvane/Velmora/" : juce::String();
 
     // A folder that cannot be made is not reported: the program runs on with
     // its values in memory and every later write fails quietly.
     const juce::File dataFolder (dataFolderPath);
-    if (! dataFolder.isDirectory())
+    if (hasHome && ! dataFolder.isDirectory())
         dataFolder.createDirectory();
 
-    presetsFilePath = dataFolderPath + "presets.2.xml";
-    settingsFilePath = dataFolderPath + "settings.xml";
+    presetsFilePath = hasHome ? dataFolderPath + "presets.2.xml" : juce::String();
+    settingsFilePath = hasHome ? dataFolderPath + "settings.xml" : juce::String();
     fftRenderEngine = "gpu";
     readSettings();
     loadPresets (processor);

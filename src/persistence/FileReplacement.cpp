@@ -10,7 +10,8 @@ bool isRegularFile (const juce::File& file)
 
 bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    if (target.exists() && ! isRegularFile (target))
+    // No path at all (no data folder, say) must not become a file at the root.
+    if (target == juce::File() || (target.exists() && ! isRegularFile (target)))
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);

@@ -84,3 +84,18 @@ TEST (WriteSettings, FirstStartCreatesNoSettingsFile)
     EXPECT_TRUE (settingsFileIn (home).getParentDirectory().isDirectory());
     EXPECT_FALSE (settingsFileIn (home).exists());
 }
+
+TEST (DataFolder, WithoutAHomeNothingIsWrittenAndTheFactoryPresetsServe)
+{
+    TemporaryHome home; // restores HOME afterwards
+    setenv ("HOME", "", 1);
+    auto processor = std::make_shared<ProcessorTypeI>();
+    initialiseAppData (processor);
+
+    EXPECT_TRUE (dataFolderPath.isEmpty()) << dataFolderPath;
+    EXPECT_TRUE (presetsFilePath.isEmpty());
+    EXPECT_EQ (processor->presetCount, 7);
+    settingsChanged = true;
+    EXPECT_FALSE (writeSettings()) << "there is nowhere to write it";
+    settingsChanged = false;
+}
