@@ -198,8 +198,6 @@ std::pair<std::optional<CommandLine>, std::string> CommandLine::parse (const std
 
     if (command == "master")
         return parseMaster (arguments);
-    if (arguments.size() > 1)
-        return failure ("'" + command + "' takes no further arguments");
 
     if (command == "--help" || command == "-h")
         request.command = Command::help;
@@ -209,5 +207,8 @@ std::pair<std::optional<CommandLine>, std::string> CommandLine::parse (const std
         request.command = Command::presets;
     else
         return failure ("unknown command '" + command + "'");
+
+    if (arguments.size() > 1)
+        return failure ("'" + command + "' takes no further arguments");
     return { request, {} };
 }

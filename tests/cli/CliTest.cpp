@@ -68,6 +68,7 @@ TEST_P (CliErrors, ExitWithTheRightStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                           ::testing::Values (UsageCase { "noCommand", {}, 2, "a command is needed" },
                                              UsageCase { "unknownCommand", { "polish" }, 2, "unknown command 'polish'" },
+                                             UsageCase { "misspeltCommand", { "mastr", "IN", "-o", "DIR/o.wav" }, 2, "unknown command 'mastr'" },
                                              UsageCase { "noOutput", { "master", "IN" }, 2, "master needs -o OUTPUT" },
                                              UsageCase { "badBits", { "master", "IN", "-o", "DIR/o.wav", "--bits", "20" }, 2, "--bits takes 16, 24 or 32" },
                                              UsageCase { "badParameter", { "master", "IN", "-o", "DIR/o.wav", "--set", "warmth=1" }, 2, "--set takes PARAM=VALUE" },
