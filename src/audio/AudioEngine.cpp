@@ -15,15 +15,11 @@ AudioEngine::~AudioEngine()
 bool AudioEngine::openDevice()
 {
     // A running JACK server is what people who work with audio use; the
-    // device list of the JACK type is empty when none runs.
+    // device list of the JACK type (scanned once, with all types) is empty
+    // when none runs.
     for (auto* type : deviceManager.getAvailableDeviceTypes())
-    {
-        if (type->getTypeName() != "JACK")
-            continue;
-        type->scanForDevices();
-        if (! type->getDeviceNames().isEmpty())
+        if (type->getTypeName() == "JACK" && ! type->getDeviceNames().isEmpty())
             deviceManager.setCurrentAudioDeviceType ("JACK", false);
-    }
 
     // The error text is empty even when nothing opened; the device tells.
     deviceManager.initialiseWithDefaultDevices (0, 2);

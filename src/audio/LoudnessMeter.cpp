@@ -142,10 +142,9 @@ void LoudnessMeter::completeBin() noexcept
 
 void LoudnessMeter::Histogram::allocate()
 {
-    counts.assign (histogramBins, 0);
-    powers.assign (histogramBins, 0.0);
-    count = 0;
-    powerSum = 0.0;
+    counts.resize (histogramBins);
+    powers.resize (histogramBins);
+    clear();
 }
 
 void LoudnessMeter::Histogram::clear() noexcept

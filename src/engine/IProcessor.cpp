@@ -29,20 +29,31 @@ juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, const j
     return file.getSize() / bytesPerFrame;
 }
 
-int replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
+// One pass over a decoded track: samples that are not numbers become 0,
+// and the sample peak of what remains is measured.
+struct SampleScan
 {
     int replaced = 0;
+    float peak = 0.0f;
+};
+
+SampleScan repairAndMeasure (juce::AudioBuffer<float>& buffer)
+{
+    SampleScan scan;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
             if (! std::isfinite (samples[i]))
             {
                 samples[i] = 0.0f;
-                ++replaced;
+                ++scan.replaced;
             }
+            scan.peak = std::max (scan.peak, std::abs (samples[i]));
+        }
     }
-    return replaced;
+    return scan;
 }
 }
 
@@ -205,8 +216,9 @@ bool IProcessor::decode (const juce::File& file)
     if (length < reader->lengthInSamples)
         warnings.add ("the file ends " + juce::String ((double) (reader->lengthInSamples - length) / reader->sampleRate, 2)
                       + " s before the length its header declares; the audio it holds was loaded");
-    if (const auto replaced = replaceNonFiniteSamples (*buffer); replaced > 0)
-        warnings.add (juce::String (replaced) + " samples were not numbers (NaN or infinite) and were loaded as silence");
+    const auto scan = repairAndMeasure (*buffer);
+    if (scan.replaced > 0)
+        warnings.add (juce::String (scan.replaced) + " samples were not numbers (NaN or infinite) and were loaded as silence");
 
     const auto names = FileNameFields::fromPath (file.getFullPathName());
     fileName = names.fileName;
@@ -221,8 +233,8 @@ bool IProcessor::decode (const juce::File& file)
     const auto peak = findRobustPeak (*buffer, robustPeakFraction);
     if (channels > 2)
         warnings.add ("it has " + juce::String (channels) + " channels; channels 1 and 2 are used");
-    if (const auto level = buffer->getMagnitude (0, length); level < 0.001f)
-        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (level, -300.0f), 1)
+    if (scan.peak < 0.001f)
+        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (scan.peak, -300.0f), 1)
                       + " dBFS); processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
 
     loadWarnings = warnings;

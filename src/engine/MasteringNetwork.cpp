@@ -13,6 +13,11 @@ float comp (const ParameterSet& parameters)
 {
     return parameters[MasteringParameter::compression] * 5.5f;
 }
+
+float loudnessDrive (const ParameterSet& parameters)
+{
+    return decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f);
+}
 }
 
 void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSettings& newSettings)
@@ -75,14 +80,18 @@ void MasteringNetwork::setCompressionRatios (const ParameterSet& parameters) noe
     }
 }
 
+float MasteringNetwork::loudnessReleaseMs (const ParameterSet& parameters) const
+{
+    return parameters[MasteringParameter::loudnessRelease] * (settings.realtime ? 80.0f : 40.0f);
+}
+
 void MasteringNetwork::setUpLimiters (const ParameterSet& parameters)
 {
-    const auto release = parameters[MasteringParameter::loudnessRelease];
-    const auto drive = decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f);
-
+    const auto release = loudnessReleaseMs (parameters);
+    const auto drive = loudnessDrive (parameters);
     for (auto& channel : channels)
     {
-        channel.loudness.setup (settings.sampleRate, release * (settings.realtime ? 80.0f : 40.0f), -0.5f, 1.0f);
+        channel.loudness.setup (settings.sampleRate, release, -0.5f, 1.0f);
         channel.loudness.inputGain = drive;
         channel.output.setup (settings.sampleRate, 44.0f, -0.25f, 1.0f);
     }
@@ -90,11 +99,12 @@ void MasteringNetwork::setUpLimiters (const ParameterSet& parameters)
 
 void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
 {
-    const auto release = parameters[MasteringParameter::loudnessRelease] * (settings.realtime ? 80.0f : 40.0f);
+    const auto release = loudnessReleaseMs (parameters);
+    const auto drive = loudnessDrive (parameters);
     for (auto& channel : channels)
     {
         channel.loudness.envelope.setup (0.0f, release, settings.sampleRate);
-        channel.loudness.inputGain = decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f);
+        channel.loudness.inputGain = drive;
     }
 }
 

@@ -76,6 +76,7 @@ private:
     };
 
     void compressBands (int channel, int frames) noexcept;
+    float loudnessReleaseMs (const ParameterSet& parameters) const;
 
     NetworkSettings settings;
     GroupedBandSplitter groupedSplitter;

@@ -22,12 +22,13 @@ struct Preset
     bool truePeak = false;
 };
 
-// The numeric fields with their stored tags, in parameter order; truePeak,
-// the one switch, follows them.
+// The numeric fields with their stored tags and ranges, in parameter order;
+// truePeak, the one switch, follows them.
 struct PresetValueField
 {
     const char* tag;
     float Preset::*field;
+    float low = 0.0f, high = 1.0f;
 };
 
 inline constexpr PresetValueField presetValueFields[] = {
@@ -41,5 +42,5 @@ inline constexpr PresetValueField presetValueFields[] = {
     { "quality", &Preset::quality },
     { "lowCutStereo", &Preset::lowCutStereo },
     { "loudnessRelease", &Preset::loudnessRelease },
-    { "ceiling", &Preset::ceiling },
+    { "ceiling", &Preset::ceiling, -6.0f, 0.0f },
 };

@@ -21,9 +21,7 @@ void bringIntoRange (Preset& preset)
     for (const auto& named : presetValueFields)
     {
         auto& value = preset.*named.field;
-        const auto isCeiling = juce::String (named.tag) == "ceiling";
-        const auto low = isCeiling ? -6.0f : 0.0f;
-        const auto high = isCeiling ? 0.0f : 1.0f;
+        const auto low = named.low, high = named.high;
         if (std::isfinite (value) && value >= low && value <= high)
             continue;
 

@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "engine/ProcessorTypeI.h"
 #include "persistence/AppData.h"
 #include "support/CapturedDiagnostics.h"
@@ -101,10 +102,7 @@ TEST_F (PresetDialog, AnEmptyNameIsRefused)
     EXPECT_EQ (processor->presetCount, 7);
     EXPECT_EQ (scene.presetRefreshPending, 0);
 
-    juce::AlertWindow* box = nullptr;
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            box = alert;
+    auto* box = ScreenDriver::findAlert ("No preset name");
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "No preset name");
     box->exitModalState (0);

@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "engine/ProcessorTypeI.h"
 #include "ui/main/MainScene.h"
 
@@ -99,13 +100,8 @@ TEST_F (MainSceneAt1040x540, StartsWithItsControlsSetUp)
 
 TEST_F (MainSceneAt1040x540, PaintsThePanelsInTheirColours)
 {
-    const auto image = scene.createComponentSnapshot (scene.getLocalBounds(), true, 1.0f);
-
-    const auto artefact = juce::File (VELMORA_TEST_ARTEFACTS).getChildFile ("main-screen.png");
-    artefact.getParentDirectory().createDirectory();
-    artefact.deleteFile();
-    juce::FileOutputStream stream (artefact);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    const auto image = ScreenDriver::saveArtefact (scene, "main-screen.png");
+    ASSERT_TRUE (juce::File (VELMORA_TEST_ARTEFACTS).getChildFile ("main-screen.png").existsAsFile());
 
     const struct
     {

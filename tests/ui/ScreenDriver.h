@@ -73,7 +73,8 @@ inline void closeAllAlerts()
     settle (20);
 }
 
-inline void saveArtefact (juce::Component& component, const juce::String& name)
+// Writes the component's picture under build/test-artefacts; gives the picture.
+inline juce::Image saveArtefact (juce::Component& component, const juce::String& name)
 {
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     const auto file = juce::File (VELMORA_TEST_ARTEFACTS).getChildFile (name);
@@ -81,6 +82,7 @@ inline void saveArtefact (juce::Component& component, const juce::String& name)
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
+    return image;
 }
 
 // Pixels brighter than the guide lines: where the waveform drew.

@@ -1,7 +1,8 @@
 #include "MeteringDisplay.h"
 
+#include "ui/widgets/NumberText.h"
+
 #include <cmath>
-#include <sstream>
 
 namespace Components::Modules
 {
@@ -31,9 +32,7 @@ void MeteringDisplay::resetGraph()
 
 juce::String MeteringDisplay::formatted (float value)
 {
-    std::ostringstream text;
-    text << (float) (std::round ((double) value * 100.0) / 100.0);
-    return text.str();
+    return roundedNumber (value, 2);
 }
 
 void MeteringDisplay::timerCallback()

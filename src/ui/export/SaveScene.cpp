@@ -1,28 +1,17 @@
 #include "SaveScene.h"
 
-namespace
-{
-void setUpChoice (VLButton& button, const char* text, bool active, VLButtonListener* listener)
-{
-    button.setText (text);
-    button.isActive = active;
-    button.listener = listener;
-    button.updateColours();
-}
-}
-
 SaveScene::SaveScene()
 {
     for (auto* label : { &bitDepthLabel, &fileTypeLabel, &ditherLabel })
         label->setEditable (false);
 
     addAndMakeVisible (bitDepthLabel);
-    setUpChoice (bits16Button, "16bit", true, this);
-    setUpChoice (bits24Button, "24bit", false, this);
-    setUpChoice (bits32Button, "32bit", false, this);
+    bits16Button.setUp ("16bit", this, true);
+    bits24Button.setUp ("24bit", this);
+    bits32Button.setUp ("32bit", this);
     addAndMakeVisible (fileTypeLabel);
-    setUpChoice (wavButton, ".wav", true, this);
-    setUpChoice (aiffButton, ".aiff", false, this);
+    wavButton.setUp (".wav", this, true);
+    aiffButton.setUp (".aiff", this);
     addAndMakeVisible (ditherLabel);
     for (auto* button : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton })
         addAndMakeVisible (*button);
@@ -36,7 +25,7 @@ SaveScene::SaveScene()
 
     saveButton.normal.fill = juce::Colour (0xFF4A61AF);
     saveButton.borderThickness = 0.0f;
-    setUpChoice (saveButton, "SAVE", false, this);
+    saveButton.setUp ("SAVE", this);
     addAndMakeVisible (saveButton);
 
     closeButton.listener = this;
@@ -122,15 +111,9 @@ void SaveScene::buttonClicked (VLButton* button)
     if (button != &saveButton || ! saveButton.isEnabled())
         return;
 
-    const auto track = processor != nullptr ? processor->getProcessedBuffer() : nullptr;
-    if (processor == nullptr || processor->status.load() == Processing)
+    if (const auto reason = whyNothingCanBeSaved(); reason.isNotEmpty())
     {
-        showFailure ("A track is being processed; save it when the job has finished.");
-        return;
-    }
-    if (track == nullptr || track->getNumSamples() == 0)
-    {
-        showFailure ("There is no processed track to save yet: press PROCESS first.");
+        showFailure (reason);
         return;
     }
 
@@ -138,6 +121,15 @@ void SaveScene::buttonClicked (VLButton* button)
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser) { fileChosen (chooser.getResult()); });
+}
+
+juce::String SaveScene::whyNothingCanBeSaved() const
+{
+    if (processor == nullptr || processor->status.load() == Processing)
+        return "A track is being processed; save it when the job has finished.";
+    if (processor->getProcessedBuffer()->getNumSamples() == 0)
+        return "There is no processed track to save yet: press PROCESS first.";
+    return {};
 }
 
 juce::File SaveScene::suggestedFile() const
@@ -165,12 +157,12 @@ void SaveScene::fileChosen (const juce::File& chosen)
         return;
     }
 
-    const auto track = processor->getProcessedBuffer();
-    if (processor->status.load() == Processing || track == nullptr || track->getNumSamples() == 0)
+    if (whyNothingCanBeSaved().isNotEmpty())
     {
         showFailure ("The processed track changed while the dialog was open; nothing was saved.");
         return;
     }
+    const auto track = processor->getProcessedBuffer();
 
     // The type chosen here decides the format, so the name must say it too:
     // another audio extension is replaced, anything else kept and extended.

@@ -49,4 +49,6 @@ private:
     void chooseBitDepth (int depth);
     void chooseFormat (const juce::String& format);
     void showFailure (const juce::String& message);
+    // Empty when the processed track can be written now.
+    juce::String whyNothingCanBeSaved() const;
 };

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ui/widgets/NumberText.h"
 
 // The short texts the main screen shows while a control moves.
-
-// A value rounded to `decimals` (halves away from zero) and written in its
-// shortest form: 2.6, 15, -1.5.
-juce::String roundedNumber (double value, int decimals);
 
 struct ControlMessage
 {

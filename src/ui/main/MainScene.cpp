@@ -38,12 +38,11 @@ void styleComboBox (juce::ComboBox& box)
     box.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xFF000000));
 }
 
+// The main screen's buttons have no border.
 void setUpButton (VLButton& button, const char* text, VLButtonListener* listener)
 {
-    button.setText (text);
-    button.isActive = false;
-    button.listener = listener;
     button.borderThickness = 0.0f;
+    button.setUp (text, listener);
 }
 
 void setUpLabel (juce::Label& label, const char* text, float fontHeight)

@@ -3,7 +3,7 @@
 #include "Artwork.h"
 #include "engine/MasteringParameters.h"
 #include "persistence/AppData.h"
-#include "ui/main/ControlMessages.h"
+#include "ui/widgets/NumberText.h"
 
 namespace
 {

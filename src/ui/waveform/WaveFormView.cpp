@@ -13,7 +13,7 @@ juce::Image blankPicture (int width, int height)
 
 WaveFormView::WaveFormView()
 {
-    WaveformPicture guides (780, 100, 0, sampleRate);
+    WaveformPicture guides (780, 100, 0, 44100.0);
     guides.drawGuideLines();
     waveformImage = guides.toImage();
 
@@ -53,7 +53,6 @@ void WaveFormView::renderWaveform (std::shared_ptr<const Buffer> track, double r
 {
     stopDrawing();
     buffer = track;
-    sampleRate = rate;
     drawingState = Drawing;
     worker = std::thread ([this, track, w = getWidth(), h = getHeight(), rate] { drawSamples (track, w, h, rate); });
 }

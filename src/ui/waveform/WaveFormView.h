@@ -61,7 +61,6 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
 
     juce::Colour backgroundColour { 0xff000000 };
-    double sampleRate = 44100.0;
     PlayheadComponent playhead;
     SelectionComponent selection;
     std::atomic<int> drawingState { Empty };

@@ -22,6 +22,15 @@ class VLButton : public juce::Component
 {
 public:
     void setText (std::string newText) { text = std::move (newText); }
+
+    // Text, listener and latched look at once, then the colours.
+    void setUp (std::string newText, VLButtonListener* newListener, bool latched = false)
+    {
+        setText (std::move (newText));
+        listener = newListener;
+        isActive = latched;
+        updateColours();
+    }
     void updateColours();
 
     void paint (juce::Graphics& g) override;
