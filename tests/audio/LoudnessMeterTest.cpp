@@ -4,6 +4,7 @@
 
 #include <ebur128.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -40,6 +41,23 @@ std::vector<Segment> repeated (int times, std::vector<Segment> pattern)
     return all;
 }
 
+constexpr double silence = -HUGE_VAL;
+
+// Twenty bursts of `seconds` at `level (k)`, each starting 7 ms further off
+// the meter's 100 ms grid than the one before, with enough silence between
+// them that no window holds two.
+std::vector<Segment> bursts (double seconds, const std::function<double (int)>& level)
+{
+    std::vector<Segment> all;
+    for (int k = 0; k < 20; ++k)
+    {
+        all.push_back ({ silence, 1.0 + 0.007 * k });
+        all.push_back ({ level (k), seconds });
+        all.push_back ({ silence, seconds + 0.1 - 0.007 * k });
+    }
+    return all;
+}
+
 // Seconds of something like music: a few tones, a pulse and noise whose
 // level wanders, different in each channel.
 std::array<std::vector<float>, 2> musicLike (double rate, double seconds)
@@ -65,7 +83,9 @@ enum class Measure
     integrated,
     range,
     shortTermHoldsSteady, // every short-term value once 3 s are measured
-    momentaryHoldsSteady  // every momentary value once 400 ms are measured
+    momentaryHoldsSteady, // every momentary value once 400 ms are measured
+    shortTermPeaksOfEachBurst, // the largest short-term value each burst brings, against its level
+    momentaryPeaksOfEachBurst
 };
 
 struct EbuCase
@@ -73,7 +93,7 @@ struct EbuCase
     const char* name;
     std::vector<Segment> segments;
     Measure measure;
-    double expected;
+    double expected; // for the burst cases, each peak less its burst's level
     double tolerance;
 };
 
@@ -87,7 +107,11 @@ const std::vector<EbuCase>& ebuCases()
         { "3341 case 4", { { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } }, Measure::integrated, -23, 0.1 },
         { "3341 case 5", { { -26, 20 }, { -20, 20.1 }, { -26, 20 } }, Measure::integrated, -23, 0.1 },
         { "3341 case 9", repeated (20, { { -20, 1.34 }, { -30, 1.66 } }), Measure::shortTermHoldsSteady, -23, 0.1 },
+        { "3341 case 10", bursts (3.1, [] (int) { return -23.0; }), Measure::shortTermPeaksOfEachBurst, 0, 0.1 },
+        { "3341 case 11", bursts (3.1, [] (int k) { return -38.0 + k; }), Measure::shortTermPeaksOfEachBurst, 0, 0.1 },
         { "3341 case 12", repeated (25, { { -20, 0.18 }, { -30, 0.22 } }), Measure::momentaryHoldsSteady, -23, 0.1 },
+        { "3341 case 13", bursts (0.5, [] (int) { return -23.0; }), Measure::momentaryPeaksOfEachBurst, 0, 0.1 },
+        { "3341 case 14", bursts (0.5, [] (int k) { return -38.0 + k; }), Measure::momentaryPeaksOfEachBurst, 0, 0.1 },
         // EBU Tech 3342.
         { "3342 case 1", { { -20, 20 }, { -30, 20 } }, Measure::range, 10, 1 },
         { "3342 case 2", { { -20, 20 }, { -15, 20 } }, Measure::range, 5, 1 },
@@ -97,6 +121,26 @@ const std::vector<EbuCase>& ebuCases()
         { "steady tone", { { -23, 10 } }, Measure::range, 0, 0.05 },
     };
     return cases;
+}
+
+struct Burst
+{
+    int startFrame;
+    double levelDbfs;
+    float peak = LoudnessMeter::noMeasurement;
+};
+
+std::vector<Burst> burstsIn (const std::vector<Segment>& segments, double rate)
+{
+    std::vector<Burst> found;
+    int frame = 0;
+    for (const auto& segment : segments)
+    {
+        if (std::isfinite (segment.levelDbfs))
+            found.push_back ({ frame, segment.levelDbfs });
+        frame += (int) std::lround (segment.seconds * rate);
+    }
+    return found;
 }
 
 // Feeds `signal` in blocks, calling `watch` with the frames done after each.
@@ -124,13 +168,19 @@ TEST_P (EbuConformance, MeasuresTheEbuTestSignals)
         LoudnessMeter meter;
         meter.prepare (rate);
 
+        const auto shortTerm = c.measure == Measure::shortTermHoldsSteady || c.measure == Measure::shortTermPeaksOfEachBurst;
         float lowest = 1000.0f, highest = -1000.0f;
-        const auto settled = (int) ((c.measure == Measure::shortTermHoldsSteady ? 3.1 : 0.5) * rate);
+        auto bursts = burstsIn (c.segments, rate);
+        const auto settled = (int) ((shortTerm ? 3.1 : 0.5) * rate);
         feed (meter, { signal.data(), signal.data() }, (int) signal.size(), 512, [&] (int done)
         {
+            const auto value = shortTerm ? meter.shortTermLoudness.load() : meter.momentaryLoudness.load();
+            // Silence between bursts outlasts the window, so a value belongs to the last burst begun.
+            auto burst = std::find_if (bursts.rbegin(), bursts.rend(), [done] (const Burst& b) { return b.startFrame < done; });
+            if (burst != bursts.rend())
+                burst->peak = std::max (burst->peak, value);
             if (done < settled)
                 return;
-            const auto value = c.measure == Measure::shortTermHoldsSteady ? meter.shortTermLoudness.load() : meter.momentaryLoudness.load();
             lowest = std::min (lowest, value);
             highest = std::max (highest, value);
         });
@@ -144,6 +194,11 @@ TEST_P (EbuConformance, MeasuresTheEbuTestSignals)
                 EXPECT_NEAR (lowest, c.expected, c.tolerance) << c.name;
                 EXPECT_NEAR (highest, c.expected, c.tolerance) << c.name;
                 break;
+            case Measure::shortTermPeaksOfEachBurst:
+            case Measure::momentaryPeaksOfEachBurst:
+                for (const auto& burst : bursts)
+                    EXPECT_NEAR (burst.peak - burst.levelDbfs, c.expected, c.tolerance) << c.name << ", burst at " << burst.levelDbfs << " dBFS";
+                break;
         }
     }
 }
@@ -151,14 +206,24 @@ TEST_P (EbuConformance, MeasuresTheEbuTestSignals)
 TEST_P (EbuConformance, AgreesWithLibebur128)
 {
     const auto rate = GetParam();
-    std::vector<std::pair<const char*, std::array<std::vector<float>, 2>>> signals { { "music-like", musicLike (rate, 12.0) } };
+    struct Signal
+    {
+        const char* name;
+        std::array<std::vector<float>, 2> channels;
+        // libebur128 takes a short-term value for the range once a second,
+        // this meter ten times: they agree where levels hold for seconds, not
+        // on short bursts.
+        bool rangesComparable;
+    };
+    std::vector<Signal> signals { { "music-like", musicLike (rate, 12.0), true } };
     for (const auto& c : ebuCases())
     {
         const auto tone = tones (c.segments, rate);
-        signals.emplace_back (c.name, std::array<std::vector<float>, 2> { tone, tone });
+        const auto isBursts = c.measure == Measure::shortTermPeaksOfEachBurst || c.measure == Measure::momentaryPeaksOfEachBurst;
+        signals.push_back ({ c.name, { tone, tone }, ! isBursts });
     }
 
-    for (const auto& [name, signal] : signals)
+    for (const auto& [name, signal, rangesComparable] : signals)
     {
         const auto frames = (int) signal[0].size();
         LoudnessMeter meter;
@@ -194,7 +259,10 @@ TEST_P (EbuConformance, AgreesWithLibebur128)
         ebur128_destroy (&reference);
 
         EXPECT_NEAR (meter.integratedLoudness.load(), integrated, 0.05) << name;
-        EXPECT_NEAR (meter.loudnessRange.load(), range, 0.1) << name;
+        if (rangesComparable)
+        {
+            EXPECT_NEAR (meter.loudnessRange.load(), range, 0.1) << name;
+        }
         EXPECT_NEAR (meter.maxMomentaryLoudness.load(), maxMomentary, 0.05) << name;
         if (std::isfinite (maxShortTerm))
         {
