@@ -148,7 +148,8 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
 
 int runPresetsCommand()
 {
-    setDiagnosticSink ({});
+    // Only warnings about the data files are written while reading them.
+    setDiagnosticSink ([] (const std::string& line) { std::cerr << line << "\n"; });
     auto processor = std::make_shared<ProcessorTypeI>();
     initialiseAppData (processor);
 

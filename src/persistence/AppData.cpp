@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "PresetStore.h"
+#include "XmlReading.h"
 #include "engine/Diagnostics.h"
 
 #include <cstdlib>
@@ -44,9 +45,16 @@ bool readSettings()
     if (! file.existsAsFile())
         return true;
 
-    if (const auto root = juce::XmlDocument::parse (file))
-        if (const auto* element = root->getChildByName ("fftRenderEngine"))
-            fftRenderEngine = element->getAllSubText();
+    juce::String problem;
+    const auto root = parseXmlText (file.loadFileAsString(), problem);
+    if (root == nullptr)
+    {
+        writeDiagnosticLine ("warning: the settings file " + file.getFullPathName().toStdString() + " cannot be read: "
+                             + problem.toStdString() + "; the default setting is used");
+        return false;
+    }
+    if (const auto* element = root->getChildByName ("fftRenderEngine"))
+        fftRenderEngine = element->getAllSubText();
     return true;
 }
 

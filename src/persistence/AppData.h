@@ -18,6 +18,7 @@ extern bool settingsChanged;
 // Creates the data folder if needed, then reads the settings and the presets.
 bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor);
 
+// False when a settings file exists but cannot be read; the default stays.
 bool readSettings();
 
 // Writes the settings file when the setting was changed in this run. True

@@ -32,6 +32,14 @@ void bringIntoRange (Preset& preset)
         value = fixed;
     }
 }
+
+// Keeps the user's presets before anything may write a new file over them;
+// named by the file's own date, so reading it again makes no second copy.
+juce::String keepUnreadableCopy (const juce::File& file)
+{
+    const auto copy = file.getSiblingFile (file.getFileName() + ".unreadable-" + file.getLastModificationTime().formatted ("%Y%m%d-%H%M%S"));
+    return file.copyFileTo (copy) ? "it is kept as " + copy.getFullPathName() : "no copy of it could be made";
+}
 }
 
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
@@ -51,7 +59,17 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
         replaceFileContents (file, text);
     }
 
-    processor->presets = parsePresetList (text);
+    juce::String problem;
+    if (auto presets = parsePresetList (text, problem))
+    {
+        processor->presets = std::move (*presets);
+    }
+    else
+    {
+        writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: "
+                             + problem.toStdString() + "; " + keepUnreadableCopy (file).toStdString());
+        processor->presets.clear();
+    }
     for (auto& preset : processor->presets)
         bringIntoRange (preset);
     processor->presetCount = (int) processor->presets.size();

@@ -1,5 +1,7 @@
 #include "PresetText.h"
 
+#include "XmlReading.h"
+
 #include <array>
 #include <iomanip>
 #include <locale>
@@ -116,16 +118,22 @@ juce::String factoryPresetText()
     return text;
 }
 
-std::vector<Preset> parsePresetList (const juce::String& text)
+std::optional<std::vector<Preset>> parsePresetList (const juce::String& text, juce::String& problem)
 {
-    std::vector<Preset> presets;
-    const auto root = juce::XmlDocument (text).getDocumentElement();
+    const auto root = parseXmlText (text, problem);
     if (root == nullptr)
-        return presets;
+        return std::nullopt;
 
-    if (const auto* list = root->getChildByName ("presets"))
-        for (const auto* element : list->getChildIterator())
-            if (! element->isTextElement())
-                presets.push_back (readPreset (*element));
+    const auto* list = root->getChildByName ("presets");
+    if (list == nullptr)
+    {
+        problem = "it has no presets element";
+        return std::nullopt;
+    }
+
+    std::vector<Preset> presets;
+    for (const auto* element : list->getChildIterator())
+        if (! element->isTextElement())
+            presets.push_back (readPreset (*element));
     return presets;
 }

@@ -2,6 +2,7 @@
 
 #include "Preset.h"
 
+#include <optional>
 #include <vector>
 
 // The text form of presets, as stored in the presets file.
@@ -24,5 +25,6 @@ const std::vector<Preset>& factoryPresets();
 // The text written on first start: the factory set on one line.
 juce::String factoryPresetText();
 
-// An empty list when the text does not parse or has no "presets" element.
-std::vector<Preset> parsePresetList (const juce::String& text);
+// The presets of a presets file's text; nothing, with `problem` saying why,
+// when the text does not parse or has no "presets" element.
+std::optional<std::vector<Preset>> parsePresetList (const juce::String& text, juce::String& problem);

@@ -146,14 +146,34 @@ TEST_F (PresetFile, ValuesOutsideTheirRangeAreBroughtInWithAWarning)
     EXPECT_EQ (diagnostics.lines[1], "warning: preset 'Broken': loudness 7 is outside 0..1; using 1");
 }
 
-TEST_F (PresetFile, UnreadableFilesGiveAnEmptyList)
+TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
 {
-    for (const auto* text : { "", "not xml at all", "<xml><presets><preset>", "<xml><other/></xml>", "<presets/>" })
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
+    const std::pair<juce::String, const char*> cases[] = {
+        { "", "not well-formed" },
+        { "not xml at all", "not well-formed" },
+        { "<xml><presets><preset>", "not well-formed" },
+        { "<xml><other/></xml>", "no presets element" },
+        { "<presets/>", "no presets element" },
+        { "<xml><presets>" + deep + "</presets></xml>", "nest deeper than 64 levels" },
+    };
+    for (const auto& [text, problem] : cases)
     {
         ASSERT_TRUE (presetsFile().replaceWithText (text));
+        presetsFile().setLastModificationTime (juce::Time (2026, 11, 14, 9, 30, 5));
+        diagnostics.lines.clear();
+
         const auto again = reloaded();
-        EXPECT_EQ (again->presetCount, 0) << text;
-        EXPECT_TRUE (again->presets.empty()) << text;
+        EXPECT_EQ (again->presetCount, 0) << problem;
+        EXPECT_TRUE (again->presets.empty()) << problem;
+
+        const auto copy = presetsFile().getSiblingFile ("presets.2.xml.unreadable-20261214-093005");
+        EXPECT_EQ (copy.loadFileAsString(), text) << "the user's file is kept before anything writes over it";
+        ASSERT_EQ (diagnostics.lines.size(), 1u);
+        EXPECT_EQ (diagnostics.lines[0].rfind ("warning: the presets file " + presetsFilePath.toStdString() + " cannot be read: ", 0), 0u);
+        EXPECT_NE (diagnostics.lines[0].find (problem), std::string::npos) << diagnostics.lines[0];
+        EXPECT_NE (diagnostics.lines[0].find ("it is kept as " + copy.getFullPathName().toStdString()), std::string::npos);
+        copy.deleteFile();
     }
 }
 

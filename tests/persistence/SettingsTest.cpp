@@ -17,6 +17,10 @@ struct SettingsCase
     const char* expectedEngine;
 };
 
+// Deep enough to exhaust the stack of a recursive parser.
+const std::string deeplyNested = "<xml>" + juce::String::repeatedString ("<a>", 50000).toStdString()
+                                 + juce::String::repeatedString ("</a>", 50000).toStdString() + "</xml>";
+
 class ReadSettings : public ::testing::TestWithParam<SettingsCase> {};
 
 juce::File settingsFileIn (const TemporaryHome& home)
@@ -60,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P (Files, ReadSettings,
                                              SettingsCase { "software", "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n</xml>", "software" },
                                              SettingsCase { "upperCase", "<xml><fftRenderEngine>GPU</fftRenderEngine></xml>", "GPU" },
                                              SettingsCase { "garbage", "<<<not xml", "gpu" },
+                                             SettingsCase { "tooDeep", deeplyNested.c_str(), "gpu" },
                                              SettingsCase { "noElement", "<xml><other>software</other></xml>", "gpu" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 

@@ -1,5 +1,7 @@
 #include "audio/display/RealTimeDisplay.h"
 
+#include "ScreenDriver.h"
+
 #include <gtest/gtest.h>
 
 using Components::Modules::FFTDisplay;
@@ -65,6 +67,55 @@ TEST (Spectrum, SilenceLetsTheCurveFallToTheBottom)
     const auto [x, level] = peakOf (spectrum, 44100.0);
     EXPECT_LE (level, -60.0f) << "at " << x;
     EXPECT_FALSE (spectrum.analyseWaitingBlock()) << "no new block, no new analysis";
+}
+
+TEST (Spectrum, OpenGLAndSoftwareDrawTheSamePicture)
+{
+    FFTDisplay spectrum;
+    spectrum.setBounds (0, 0, 432, 120);
+    feedTone (spectrum, 1000.0, 0.5f, 44100.0, FFTDisplay::fftSize);
+    spectrum.analyseWaitingBlock();
+    spectrum.addToDesktop (0);
+    spectrum.setVisible (true);
+    spectrum.useGpu (true);
+    auto* context = juce::OpenGLContext::getContextAttachedTo (spectrum);
+    if (context == nullptr)
+        GTEST_SKIP() << "this display offers no OpenGL";
+    ASSERT_TRUE (ScreenDriver::runUntil ([context] { return context->getRawContext() != nullptr; }, 5000));
+
+    juce::Image software (juce::Image::ARGB, spectrum.getWidth(), spectrum.getHeight(), true);
+    {
+        juce::Graphics g (software);
+        spectrum.paint (g);
+    }
+
+    // Drawn by the OpenGL renderer as the attached context draws it, then read back.
+    juce::Image gpu (juce::Image::ARGB, spectrum.getWidth(), spectrum.getHeight(), true);
+    context->executeOnGLThread ([&] (juce::OpenGLContext&)
+    {
+        juce::Image onCard (juce::OpenGLImageType().create (juce::Image::ARGB, gpu.getWidth(), gpu.getHeight(), true));
+        {
+            juce::Graphics g (onCard);
+            spectrum.paint (g);
+        }
+        juce::Graphics g (gpu);
+        g.drawImageAt (onCard, 0, 0);
+    }, true);
+    spectrum.useGpu (false);
+
+    // Edges may be smoothed a little differently; the picture may not differ.
+    int differing = 0;
+    for (int y = 0; y < software.getHeight(); ++y)
+        for (int x = 0; x < software.getWidth(); ++x)
+        {
+            const auto a = software.getPixelAt (x, y), b = gpu.getPixelAt (x, y);
+            const auto distance = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                              std::abs (a.getBlue() - b.getBlue()) });
+            differing += distance > 24 ? 1 : 0;
+        }
+    EXPECT_LT (differing, software.getWidth() * software.getHeight() / 200) << "pixels that differ visibly";
+    ScreenDriver::saveArtefact (software, "spectrum-software.png");
+    ScreenDriver::saveArtefact (gpu, "spectrum-opengl.png");
 }
 
 TEST (MeteringDisplay, WritesValuesWithTwoDecimalsAtMost)

@@ -73,15 +73,21 @@ inline void closeAllAlerts()
     settle (20);
 }
 
-// Writes the component's picture under build/test-artefacts; gives the picture.
-inline juce::Image saveArtefact (juce::Component& component, const juce::String& name)
+// Writes a picture under build/test-artefacts.
+inline void saveArtefact (const juce::Image& image, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     const auto file = juce::File (VELMORA_TEST_ARTEFACTS).getChildFile (name);
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+// Writes the component's picture under build/test-artefacts; gives the picture.
+inline juce::Image saveArtefact (juce::Component& component, const juce::String& name)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    saveArtefact (image, name);
     return image;
 }
 

@@ -1,0 +1,69 @@
+#include "XmlReading.h"
+
+#include <cstring>
+
+namespace
+{
+// How deep the elements of `text` nest, counting no further than `limit` + 1.
+// Comments, CDATA, declarations and quoted attribute values are skipped, so
+// what they hold does not count.
+int nestingDepth (const juce::String& text, int limit)
+{
+    const auto* p = text.toRawUTF8();
+    const auto skipPast = [&p] (const char* end)
+    {
+        const auto* found = std::strstr (p, end);
+        p = found != nullptr ? found + std::strlen (end) : p + std::strlen (p);
+    };
+
+    int depth = 0, deepest = 0;
+    while (*p != 0 && deepest <= limit)
+    {
+        if (*p++ != '<')
+            continue;
+        if (std::strncmp (p, "!--", 3) == 0)
+            skipPast ("-->");
+        else if (std::strncmp (p, "![CDATA[", 8) == 0)
+            skipPast ("]]>");
+        else if (*p == '?' || *p == '!')
+            skipPast (">");
+        else if (*p == '/')
+        {
+            depth = std::max (0, depth - 1);
+            skipPast (">");
+        }
+        else
+        {
+            char quote = 0, last = 0;
+            for (; *p != 0 && (quote != 0 || *p != '>'); ++p)
+            {
+                if (quote == 0 && (*p == '"' || *p == '\''))
+                    quote = *p;
+                else if (*p == quote)
+                    quote = 0;
+                last = *p;
+            }
+            if (*p == '>')
+                ++p;
+            if (last != '/')
+                deepest = std::max (deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& problem)
+{
+    if (nestingDepth (text, deepestXmlNesting) > deepestXmlNesting)
+    {
+        problem = "its elements nest deeper than " + juce::String (deepestXmlNesting) + " levels";
+        return nullptr;
+    }
+
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+    if (root == nullptr)
+        problem = "it is not well-formed XML (" + (document.getLastParseError().isEmpty() ? juce::String ("empty") : document.getLastParseError()) + ")";
+    return root;
+}
