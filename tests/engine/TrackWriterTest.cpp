@@ -27,6 +27,15 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return block;
 }
 
+// FNV-1a: enough to tell two files apart.
+std::uint64_t fingerprint (const juce::MemoryBlock& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        hash = (hash ^ (std::uint8_t) bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
 // The file's samples as integers of its own bit depth.
 std::vector<int> integerSamples (const juce::File& file, int bitDepth)
 {
@@ -193,5 +202,30 @@ TEST (TrackWriter, OnlyRegularFilesAreReplacedAndTheyKeepTheirPermissions)
         chmod (kept.getFullPathName().toRawUTF8(), 0444);
         EXPECT_EQ (writeProcessedTrack (quietRamp (100), rate, { 16, TrackFormat::wav, DitherType::none }, kept).getErrorMessage(),
                    "it is read-only");
+    }
+}
+
+// Exports are the same bytes whatever the writer does inside: these
+// fingerprints were taken from files written whole, before export went block by block.
+TEST (TrackWriter, ExportsKeepTheirExactBytes)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto track = quietRamp (150001);
+    const struct
+    {
+        ExportSettings settings;
+        std::uint64_t fingerprint;
+    } cases[] = {
+        { { 16, TrackFormat::wav, DitherType::none }, 11451012658862150888ull },
+        { { 16, TrackFormat::wav, DitherType::rectangular }, 5101610441466952865ull },
+        { { 16, TrackFormat::aiff, DitherType::triangular }, 8671946314125119708ull },
+        { { 24, TrackFormat::wav, DitherType::powR2 }, 3514872070348835113ull },
+        { { 24, TrackFormat::aiff, DitherType::triangular }, 2349911275180029554ull },
+        { { 32, TrackFormat::wav, DitherType::triangular }, 12792384860432206284ull },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = written (folder, "stable", track, c.settings);
+        EXPECT_EQ (fingerprint (bytesOf (file)), c.fingerprint) << c.settings.bitDepth << " bits, dither " << (int) c.settings.dither;
     }
 }
