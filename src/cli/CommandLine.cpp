@@ -24,8 +24,10 @@ const char* const usageText =
     "  --dither none|rectangular|triangular|powr2   default none; 32 bits are never dithered\n"
     "  --selection START:END   process only this part, as fractions 0..1 of the track (START < END)\n"
     "  --quiet                 no progress or diagnostics on standard error\n"
+    "  --                      ends the options: what follows is a file name, even -x.wav\n"
     "\n"
-    "Exit status: 0 done, 1 run-time error, 2 usage error, 130 interrupted (no output written).\n";
+    "Exit status: 0 done, 1 run-time error, 2 usage error, 130 interrupted (no output written).\n"
+    "Ctrl-C, SIGTERM and SIGHUP interrupt a run at any stage.\n";
 
 namespace
 {
@@ -90,9 +92,22 @@ Result parseMaster (const std::vector<std::string>& arguments)
     auto& options = request.master;
     std::optional<TrackFormat> format;
 
+    auto optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
+        // After "--" every argument is a file, whatever it starts with.
+        if (optionsEnded || argument == "--")
+        {
+            if (! optionsEnded)
+                optionsEnded = true;
+            else if (options.input.empty())
+                options.input = argument;
+            else
+                return failure ("only one input file can be mastered at a time");
+            continue;
+        }
+
         const auto takesValue = argument == "-o" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
                              || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
                              || argument == "--format" || argument == "--dither" || argument == "--selection";
@@ -107,10 +122,15 @@ Result parseMaster (const std::vector<std::string>& arguments)
         else if (argument == "--set")
         {
             const auto equals = value.find ('=');
-            const auto index = findMasteringParameter (value.substr (0, equals));
-            const auto number = equals == std::string::npos ? std::nullopt : parseNumber (value.substr (equals + 1));
-            if (! index || ! number)
-                return failure ("--set takes PARAM=VALUE with one of the twelve parameter names, not '" + value + "'");
+            if (equals == std::string::npos)
+                return failure ("--set takes PARAM=VALUE, not '" + value + "'");
+            const auto name = value.substr (0, equals);
+            const auto index = findMasteringParameter (name);
+            if (! index)
+                return failure ("--set: '" + name + "' is not one of the twelve parameter names");
+            const auto number = parseNumber (value.substr (equals + 1));
+            if (! number)
+                return failure ("--set " + name + ": '" + value.substr (equals + 1) + "' is not a number");
             if (const auto problem = checkParameter (*index, *number); ! problem.empty())
                 return failure (problem);
             options.parameterOverrides.emplace_back (*index, (float) *number);

@@ -9,8 +9,8 @@ namespace
 {
 std::atomic<bool> interrupted { false };
 
-// Ctrl-C cancels the running job; the job's thread winds down and the
-// command exits without writing.
+// Ctrl-C, a termination request or a closed terminal cancel the run at any
+// stage, writing included: the command exits without writing anything.
 void onInterrupt (int)
 {
     interrupted = true;
@@ -37,8 +37,10 @@ int main (int argc, char** argv)
         case CommandLine::Command::presets:
             return runPresetsCommand();
         case CommandLine::Command::master:
-            std::signal (SIGINT, onInterrupt);
-            std::signal (SIGTERM, onInterrupt);
+            for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+                std::signal (signal, onInterrupt);
+            // Past a file size limit, writing fails with a reason instead of ending the process.
+            std::signal (SIGXFSZ, SIG_IGN);
             return runMasterCommand (request->master, interrupted);
     }
     return 2;

@@ -65,7 +65,7 @@ const Preset* findPreset (const ProcessorTypeI& processor, const std::optional<s
 
 // Runs the job on a worker, as the app does, while this thread shows
 // progress and watches for an interrupt.
-bool runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
+void runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
 {
     std::atomic<bool> finished { false };
     std::thread job ([processor, &finished] {
@@ -81,7 +81,6 @@ bool runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic
     }
     job.join();
     progress.finish();
-    return processor->status.load() == Processed && ! interrupted;
 }
 }
 
@@ -129,14 +128,22 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     }
 
     ProgressDisplay progress (showProgress);
-    if (! runJob (processor, interrupted, progress))
+    runJob (processor, interrupted, progress);
+    if (interrupted)
     {
         std::cerr << "velmora-cli: interrupted; nothing was written\n";
         return interruptedStatus;
     }
+    if (processor->status.load() != Processed)
+        return fail ("cannot master '" + options.input + "': " + processor->jobFailureReason.toStdString());
 
     const auto track = processor->getProcessedBuffer();
-    const auto written = writeProcessedTrack (*track, processor->targetSampleRate, options.exportSettings, output);
+    const auto written = writeProcessedTrack (*track, processor->targetSampleRate, options.exportSettings, output, &interrupted);
+    if (written.failed() && interrupted)
+    {
+        std::cerr << "velmora-cli: interrupted; nothing was written\n";
+        return interruptedStatus;
+    }
     if (written.failed())
         return fail ("cannot write '" + options.output + "': " + written.getErrorMessage().toStdString());
 

@@ -1,53 +1,72 @@
 #include "Dither.h"
 
-#include "dsp/Biquad.h"
-
 #include <cmath>
-#include <random>
 
-void applyDither (juce::AudioBuffer<float>& buffer, DitherType type, int bitDepth, double sampleRate)
+TrackDither::TrackDither (DitherType ditherType, int bitDepth, double sampleRate, int numChannels, int numSamples)
+    : type (ditherType), step ((float) (1.0 / std::pow (2.0, bitDepth - 1)))
 {
-    const auto step = (float) (1.0 / std::pow (2.0, bitDepth - 1));
     std::mt19937 generator;
-    const auto noise = [&generator, step] { return std::generate_canonical<float, 24> (generator) * 2.0f * step - step; };
-
     // Drawn for every type, so each type sees the same sequence after it.
-    auto walk = noise();
+    auto walk = noise (generator);
 
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    // Noise shaped into a band around 200 Hz, with no DC; fresh for each channel.
+    Biquad bandpass;
+    bandpass.type = Biquad::bandpass;
+    bandpass.frequency = 200.0 / sampleRate;
+    bandpass.q = 0.707;
+    bandpass.peakGainDb = -12.0;
+    bandpass.calculateCoefficients();
+
+    // Each channel starts where the one before left the generator and the walk.
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* samples = buffer.getWritePointer (channel);
+        channels.push_back ({ generator, walk, bandpass });
+        if (type != DitherType::triangular)
+        {
+            generator.discard ((unsigned long long) numSamples);
+            continue;
+        }
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto size = std::abs (noise (generator));
+            walk = walk > 0.0f ? walk - size : walk + size;
+        }
+    }
+}
+
+float TrackDither::noise (std::mt19937& generator) const
+{
+    return std::generate_canonical<float, 24> (generator) * 2.0f * step - step;
+}
+
+void TrackDither::apply (juce::AudioBuffer<float>& block)
+{
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto& state = channels[(size_t) channel];
+        auto* samples = block.getWritePointer (channel);
 
         switch (type)
         {
             case DitherType::rectangular:
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    samples[i] += noise();
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    samples[i] += noise (state.generator);
                 break;
 
             case DitherType::triangular:
                 // A random walk pushed back towards zero: it never leaves one step.
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int i = 0; i < block.getNumSamples(); ++i)
                 {
-                    const auto size = (float) std::abs ((double) noise());
-                    walk = walk > 0.0f ? walk - size : walk + size;
-                    samples[i] += walk;
+                    const auto size = std::abs (noise (state.generator));
+                    state.walk = state.walk > 0.0f ? state.walk - size : state.walk + size;
+                    samples[i] += state.walk;
                 }
                 break;
 
             case DitherType::powR2:
-            {
-                // Noise shaped into a band around 200 Hz, with no DC.
-                Biquad bandpass;
-                bandpass.type = Biquad::bandpass;
-                bandpass.frequency = 200.0 / sampleRate;
-                bandpass.q = 0.707;
-                bandpass.peakGainDb = -12.0;
-                bandpass.calculateCoefficients();
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    samples[i] += (float) bandpass.processSample (noise());
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    samples[i] += (float) state.bandpass.processSample (noise (state.generator));
                 break;
-            }
 
             case DitherType::none:
                 break;

@@ -1,6 +1,7 @@
 #include "IProcessor.h"
 
 #include "RobustPeak.h"
+#include "UnreadableAudio.h"
 #include "persistence/FileReplacement.h"
 
 #include <cmath>
@@ -27,6 +28,14 @@ juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, const j
     if (! isUncompressed (reader) || bytesPerFrame <= 0)
         return std::numeric_limits<juce::int64>::max();
     return file.getSize() / bytesPerFrame;
+}
+
+// The decoded track, the processed one and the work between them must fit:
+// half of the memory for the source alone is the most that can work.
+bool fitsInMemory (int channels, juce::int64 length)
+{
+    const auto bytes = (double) channels * (double) length * sizeof (float);
+    return bytes <= (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0 / 2.0;
 }
 
 // One pass over a decoded track: samples that are not numbers become 0,
@@ -166,15 +175,19 @@ bool IProcessor::decode (const juce::File& file)
         return false;
     }
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    // Readers are chosen by the name's extension first; a name may lie, so
+    // every reader is then tried on the content.
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    const auto namedRightly = reader != nullptr;
+    if (reader == nullptr)
+        reader.reset (formatManager.createReaderFor (file.createInputStream()));
     if (reader == nullptr)
     {
-        loadFailureReason = "not a decodable audio file";
+        loadFailureReason = whyAudioIsUnreadable (file);
         return false;
     }
 
-    if (reader->numChannels == 0 || reader->lengthInSamples > std::numeric_limits<int>::max()
-        || reader->sampleRate <= 0.0)
+    if (reader->numChannels == 0 || reader->sampleRate <= 0.0)
     {
         loadFailureReason = "no usable audio";
         return false;
@@ -187,18 +200,37 @@ bool IProcessor::decode (const juce::File& file)
     }
 
     const auto channels = (int) reader->numChannels;
-    const auto length = (int) std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file));
-    if (length <= 0)
+    const auto held = std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file));
+    if (held <= 0)
     {
         loadFailureReason = "it holds no audio";
         return false;
     }
 
-    // A header may claim more than any file holds, or than memory allows.
+    // A compressed file's header may claim far more than it holds, and the
+    // reader fills what is missing with zeros: refuse what memory cannot take.
+    const auto hours = juce::String ((double) held / reader->sampleRate / 3600.0, 1);
+    if (! fitsInMemory (channels, held))
+    {
+        loadFailureReason = "there is not enough memory to load it (it declares " + hours + " hours)";
+        return false;
+    }
+    if (held > std::numeric_limits<int>::max())
+    {
+        loadFailureReason = "it is too long to load (it declares " + hours + " hours)";
+        return false;
+    }
+    const auto length = (int) held;
+
     std::shared_ptr<Buffer> buffer;
     try
     {
         buffer = std::make_shared<Buffer> (channels, length);
+        if (! reader->read (buffer.get(), 0, length, 0, true, true))
+        {
+            loadFailureReason = "the audio could not be read to its end";
+            return false;
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -206,13 +238,9 @@ bool IProcessor::decode (const juce::File& file)
         return false;
     }
 
-    if (! reader->read (buffer.get(), 0, length, 0, true, true))
-    {
-        loadFailureReason = "the audio could not be read to its end";
-        return false;
-    }
-
     juce::StringArray warnings;
+    if (! namedRightly)
+        warnings.add ("its name says " + file.getFileExtension() + " but it is a " + reader->getFormatName() + "; it was read as one");
     if (length < reader->lengthInSamples)
         warnings.add ("the file ends " + juce::String ((double) (reader->lengthInSamples - length) / reader->sampleRate, 2)
                       + " s before the length its header declares; the audio it holds was loaded");

@@ -101,9 +101,14 @@ public:
     std::atomic<bool> cancelRequested { false };
     SpinGate busy;
 
-    // Why the last load did not replace the track, as a short phrase ("not a
-    // decodable audio file"); empty after a good load.
+    // Why the last load did not replace the track, as a short phrase ("it is
+    // a folder"); empty after a good load.
     juce::String loadFailureReason;
+
+    // Why the last job stopped without being cancelled, as a short phrase;
+    // empty after a finished or cancelled job. Written by the job before it
+    // announces Stopped, read after.
+    juce::String jobFailureReason;
 
     // What a good load had to mend, as short sentences; written by the loader
     // before it announces the status, read after it.

@@ -131,13 +131,14 @@ bool OfflineMasteringChain::normalise()
 
 namespace
 {
-// The two channels' independent steps run on two cores.
+// The two channels' independent steps run on two cores. A failure on
+// either (memory running out) reaches the caller, after both have ended.
 template <typename Step>
 void onBothChannels (Step step)
 {
     auto second = std::async (std::launch::async, [&step] { step (1); });
     step (0);
-    second.wait();
+    second.get();
 }
 }
 

@@ -17,8 +17,19 @@ void ProcessorTypeI::runClaimedJob()
     stageFraction = 0.0f;
     stageIndex = 0;
 
-    OfflineMasteringChain chain (*this, readMasteringParameters());
-    if (chain.run())
+    jobFailureReason.clear();
+    auto finished = false;
+    try
+    {
+        OfflineMasteringChain chain (*this, readMasteringParameters());
+        finished = chain.run();
+    }
+    catch (const std::bad_alloc&)
+    {
+        jobFailureReason = "there is not enough memory to process it";
+    }
+
+    if (finished)
     {
         processedSampleRate = targetSampleRate;
         announceStatus (Processed);

@@ -30,30 +30,43 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
 }
 
 juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
-                                  const ExportSettings& settings, const juce::File& target)
+                                  const ExportSettings& settings, const juce::File& target,
+                                  const std::atomic<bool>* interrupted)
 {
     if (const auto check = checkTrackExport (settings, target); check.failed())
         return check;
 
-    const auto format = formatFor (settings.format);
-    juce::AudioBuffer<float> copy (track);
-    if (settings.bitDepth != 32)
-        applyDither (copy, settings.dither, settings.bitDepth, sampleRate);
+    ReplacementFile replacement (target);
+    if (! replacement.opened())
+        return replacement.failure();
 
-    // The whole file is built in memory first, so nothing reaches the disk
-    // unless it is complete.
-    juce::MemoryBlock bytes;
+    const auto channels = track.getNumChannels(), frames = track.getNumSamples();
+    auto stream = replacement.createStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (formatFor (settings.format)->createWriterFor (
+        stream.get(), sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
+    if (writer == nullptr)
+        return juce::Result::fail ("the audio writer could not be created");
+    stream.release(); // the writer owns it now
+
+    const auto wasInterrupted = [interrupted] { return interrupted != nullptr && interrupted->load(); };
+    TrackDither dither (settings.bitDepth == 32 ? DitherType::none : settings.dither, settings.bitDepth, sampleRate, channels, frames);
+    constexpr int blockFrames = 1 << 16;
+    juce::AudioBuffer<float> block (channels, std::min (blockFrames, frames));
+    for (int start = 0; start < frames; start += blockFrames)
     {
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            new juce::MemoryOutputStream (bytes, false), sampleRate, (unsigned int) copy.getNumChannels(),
-            settings.bitDepth, {}, 0));
-        if (writer == nullptr)
-            return juce::Result::fail ("the audio writer could not be created");
-        if (! writer->writeFromAudioSampleBuffer (copy, 0, copy.getNumSamples()))
-            return juce::Result::fail ("the audio could not be encoded");
+        if (wasInterrupted())
+            return juce::Result::fail ("interrupted");
+        const auto count = std::min (blockFrames, frames - start);
+        block.setSize (channels, count, false, false, true);
+        for (int channel = 0; channel < channels; ++channel)
+            block.copyFrom (channel, 0, track, channel, start, count);
+        dither.apply (block);
+        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+            return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the audio could not be encoded");
     }
+    writer.reset(); // completes the header and flushes
 
-    if (! replaceFileContents (target, bytes))
-        return juce::Result::fail ("the file could not be written there");
-    return juce::Result::ok();
+    if (wasInterrupted())
+        return juce::Result::fail ("interrupted");
+    return replacement.commit();
 }

@@ -2,6 +2,8 @@
 
 #include "Dither.h"
 
+#include <atomic>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 enum class TrackFormat
@@ -21,10 +23,12 @@ struct ExportSettings
 // is not run for a file that cannot be written.
 juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target);
 
-// Writes a dithered copy of `track` as integer PCM; `track` itself is left
-// as it is. The file appears whole or not at all: it is written beside the
-// target and renamed over it once complete, so a failure never leaves a
-// partial file nor destroys an existing one. Fails with a short phrase
-// giving the reason, e.g. for 32-bit AIFF or an unwritable place.
+// Writes a dithered copy of `track` as integer PCM, dithering and encoding
+// block by block; `track` itself is left as it is. The file appears whole or
+// not at all: it is written beside the target and renamed over it once
+// complete, so a failure or an interruption (`interrupted` turning true)
+// never leaves a partial file nor destroys an existing one. Fails with a
+// short phrase giving the reason, e.g. for 32-bit AIFF or a full disk.
 juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
-                                  const ExportSettings& settings, const juce::File& target);
+                                  const ExportSettings& settings, const juce::File& target,
+                                  const std::atomic<bool>* interrupted = nullptr);

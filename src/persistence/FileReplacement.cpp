@@ -1,6 +1,175 @@
 #include "FileReplacement.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Writes all of `size` bytes, through interruptions by signals.
+bool writeAll (int descriptor, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= (size_t) written;
+    }
+    return true;
+}
+}
+
+// Buffered, as audio writers write a few bytes at a time.
+class ReplacementFile::Stream : public juce::OutputStream
+{
+public:
+    explicit Stream (ReplacementFile& owner) : file (owner) {}
+    ~Stream() override { flush(); }
+
+    void flush() override
+    {
+        if (buffered > 0 && ! writeAll (file.descriptor, buffer.data(), buffered))
+            file.fail (errno);
+        buffered = 0;
+    }
+
+    bool write (const void* data, size_t size) override
+    {
+        if (file.firstError != 0)
+            return false;
+        if (buffered + size > buffer.size())
+        {
+            flush();
+            if (size >= buffer.size())
+            {
+                if (! writeAll (file.descriptor, static_cast<const char*> (data), size))
+                    file.fail (errno);
+                position += (juce::int64) size;
+                return file.firstError == 0;
+            }
+        }
+        std::memcpy (buffer.data() + buffered, data, size);
+        buffered += size;
+        position += (juce::int64) size;
+        return true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        flush();
+        if (lseek (file.descriptor, (off_t) newPosition, SEEK_SET) < 0)
+        {
+            file.fail (errno);
+            return false;
+        }
+        position = newPosition;
+        return true;
+    }
+
+private:
+    ReplacementFile& file;
+    std::array<char, 1 << 16> buffer;
+    size_t buffered = 0;
+    juce::int64 position = 0;
+};
+
+ReplacementFile::ReplacementFile (const juce::File& targetFile) : target (targetFile)
+{
+    // No path at all (no data folder, say) must not become a file at the root.
+    if (target == juce::File())
+    {
+        firstError = ENOENT;
+        return;
+    }
+
+    // Created with the usual permissions less the umask, like any new file.
+    juce::Random random;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
+    {
+        temporary = target.getSiblingFile (".velmora-" + juce::String::toHexString (random.nextInt64()).substring (0, 8));
+        descriptor = open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
+    }
+    if (descriptor < 0)
+        firstError = errno;
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (descriptor >= 0)
+    {
+        close (descriptor);
+        unlink (temporary.getFullPathName().toRawUTF8());
+    }
+}
+
+void ReplacementFile::fail (int error) noexcept
+{
+    if (firstError == 0)
+        firstError = error;
+}
+
+juce::Result ReplacementFile::failure() const
+{
+    return firstError == 0 ? juce::Result::ok() : juce::Result::fail (reasonForError (firstError));
+}
+
+std::unique_ptr<juce::OutputStream> ReplacementFile::createStream()
+{
+    return std::make_unique<Stream> (*this);
+}
+
+juce::Result ReplacementFile::commit()
+{
+    if (firstError == 0 && fsync (descriptor) != 0)
+        fail (errno);
+    if (firstError != 0)
+        return failure();
+
+    struct stat existing {};
+    if (stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        fchmod (descriptor, existing.st_mode & 07777);
+    close (descriptor);
+    descriptor = -1;
+
+    if (rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        fail (errno);
+        unlink (temporary.getFullPathName().toRawUTF8());
+    }
+    return failure();
+}
+
+bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    if (target.exists() && ! isRegularFile (target))
+        return false;
+
+    ReplacementFile replacement (target);
+    if (! replacement.opened())
+        return false;
+    replacement.createStream()->write (bytes.getData(), bytes.getSize());
+    return replacement.commit().wasOk();
+}
+
+bool replaceFileContents (const juce::File& target, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return replaceFileContents (target, juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
+}
 
 bool isRegularFile (const juce::File& file)
 {
@@ -8,34 +177,19 @@ bool isRegularFile (const juce::File& file)
     return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
-bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
+juce::String reasonForError (int error)
 {
-    // No path at all (no data folder, say) must not become a file at the root.
-    if (target == juce::File() || (target.exists() && ! isRegularFile (target)))
-        return false;
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    switch (error)
     {
-        juce::FileOutputStream stream (temporary.getFile(), 0x8000);
-        if (! stream.openedOk() || ! stream.write (bytes.getData(), bytes.getSize()))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        case EFBIG: return "the file would be larger than the system allows";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EROFS: return "the disk is read-only";
+        case ENAMETOOLONG: return "the name is too long";
+        case ENOENT:
+        case ENOTDIR: return "its folder does not exist";
+        default: return juce::String (std::strerror (error)).toLowerCase();
     }
-    // The stream does not report a short write (a full disk) from its
-    // buffer, so the size on disk is the proof.
-    if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
-        return false;
-
-    struct stat existing {};
-    if (stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
-        chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777);
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool replaceFileContents (const juce::File& target, const juce::String& text)
-{
-    const auto utf8 = text.toUTF8();
-    return replaceFileContents (target, juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
 }

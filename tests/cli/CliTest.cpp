@@ -13,9 +13,13 @@ struct Run
     juce::String output; // standard output and standard error together
 };
 
-Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000)
+// Runs the tool with `arguments`, or, when `asTool` is false, runs the
+// arguments themselves as the command.
+Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000, bool asTool = true)
 {
-    juce::StringArray command { VELMORA_CLI_PATH };
+    juce::StringArray command;
+    if (asTool)
+        command.add (VELMORA_CLI_PATH);
     command.addArray (arguments);
     juce::ChildProcess cli;
     if (! cli.start (command))
@@ -71,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "misspeltCommand", { "mastr", "IN", "-o", "DIR/o.wav" }, 2, "unknown command 'mastr'" },
                                              UsageCase { "noOutput", { "master", "IN" }, 2, "master needs -o OUTPUT" },
                                              UsageCase { "badBits", { "master", "IN", "-o", "DIR/o.wav", "--bits", "20" }, 2, "--bits takes 16, 24 or 32" },
-                                             UsageCase { "badParameter", { "master", "IN", "-o", "DIR/o.wav", "--set", "warmth=1" }, 2, "--set takes PARAM=VALUE" },
+                                             UsageCase { "badParameter", { "master", "IN", "-o", "DIR/o.wav", "--set", "warmth=1" }, 2, "--set: 'warmth' is not one of the twelve parameter names" },
+                                             UsageCase { "badValue", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=abc" }, 2, "--set loudness: 'abc' is not a number" },
+                                             UsageCase { "noValue", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness" }, 2, "--set takes PARAM=VALUE, not 'loudness'" },
+                                             UsageCase { "optionAfterOptionsEnd", { "master", "-o", "DIR/o.wav", "--", "IN", "--quiet" }, 2, "only one input file" },
                                              UsageCase { "valueOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=1.5" }, 2, "loudness must lie between 0 and 1" },
                                              UsageCase { "badSelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.8:0.2" }, 2, "--selection takes START:END" },
                                              UsageCase { "emptySelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.5:0.5" }, 2, "--selection 0.5:0.5 is empty" },
@@ -99,6 +106,43 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     EXPECT_EQ (reader->lengthInSamples, 48000);
 }
 
+TEST_F (Cli, AfterTwoDashesANameStartingWithADashIsAFile)
+{
+    const auto dashed = folder.file ("-x.wav");
+    ASSERT_TRUE (input.copyFileTo (dashed));
+    const auto run = runCli ({ "/bin/sh", "-c", "cd \"$0\" && exec \"$1\" master -o out.wav --quiet -- -x.wav",
+                               folder.file ("").getFullPathName(), VELMORA_CLI_PATH },
+                             60000, false);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (folder.file ("out.wav").existsAsFile());
+}
+
+// Address space limits from the shell: anything from a refused load to a
+// finished job may happen, but never a crash, and never a silent failure.
+TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve more address space than the limits allow";
+#endif
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
+    auto refusals = 0;
+    for (const auto kilobytes : { 60000, 80000, 100000, 140000 })
+    {
+        const auto output = folder.file ("out.wav");
+        const auto run = runCli ({ "/bin/sh", "-c", "ulimit -v " + juce::String (kilobytes) + " && exec \"$0\" \"$@\"", VELMORA_CLI_PATH,
+                                   "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },
+                                 60000, false);
+        if (run.exitCode == 0)
+            continue;
+        ++refusals;
+        EXPECT_EQ (run.exitCode, 1) << kilobytes << " kB: " << run.output;
+        EXPECT_TRUE (run.output.contains ("there is not enough memory to")) << kilobytes << " kB: " << run.output;
+        EXPECT_FALSE (output.exists());
+    }
+    EXPECT_GT (refusals, 0) << "the smallest limit must make the run fail";
+}
+
 TEST_F (Cli, ListsThePresets)
 {
     const auto run = runCli ({ "presets" });
@@ -118,40 +162,44 @@ TEST_F (Cli, VersionAndHelp)
     EXPECT_TRUE (help.output.contains ("velmora-cli master INPUT -o OUTPUT"));
 }
 
-TEST_F (Cli, InterruptCancelsAndWritesNothing)
+TEST_F (Cli, InterruptTerminationAndHangUpCancelAndWriteNothing)
 {
-    // Long enough at the highest quality that the interrupt lands while the
+    // Long enough at the highest quality that the signal lands while the
     // track loads or the job runs; either way nothing may be written.
     const auto longInput = folder.file ("long.wav");
     ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
     const auto output = folder.file ("never.wav");
 
-    juce::ChildProcess cli;
-    ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
-                                                output.getFullPathName(), "--set", "quality=1", "--quiet" }));
-    // ChildProcess cannot send a signal; its process id is the youngest child.
-    const auto pid = juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children")
-                         .loadFileAsString().trim();
-    ASSERT_FALSE (pid.isEmpty());
-
-    // Interrupt as soon as the tool has taken over Ctrl-C, while it loads or masters.
-    const auto catchesInterrupt = [&pid]
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
     {
-        juce::StringArray status;
-        juce::File ("/proc/" + pid + "/status").readLines (status);
-        for (const auto& line : status)
-            if (line.startsWith ("SigCgt:"))
-                return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1 << (SIGINT - 1))) != 0;
-        return false;
-    };
-    for (int wait = 0; wait < 1000 && ! catchesInterrupt(); ++wait)
-        juce::Thread::sleep (10);
-    ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
-    kill ((pid_t) pid.getLargeIntValue(), SIGINT);
+        juce::ChildProcess cli;
+        ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
+                                                    output.getFullPathName(), "--set", "quality=1", "--quiet" }));
+        // ChildProcess cannot send a signal; its process id is the youngest child.
+        const auto pid = juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children")
+                             .loadFileAsString().trim().fromLastOccurrenceOf (" ", false, false);
+        ASSERT_FALSE (pid.isEmpty());
 
-    const auto text = cli.readAllProcessOutput();
-    ASSERT_TRUE (cli.waitForProcessToFinish (20000));
-    EXPECT_EQ (cli.getExitCode(), 130u) << text;
-    EXPECT_TRUE (text.contains ("interrupted; nothing was written")) << text;
-    EXPECT_FALSE (output.exists());
+        // Signal as soon as the tool has taken the signal over, while it loads or masters.
+        const auto catchesSignal = [&pid, signal]
+        {
+            juce::StringArray status;
+            juce::File ("/proc/" + pid + "/status").readLines (status);
+            for (const auto& line : status)
+                if (line.startsWith ("SigCgt:"))
+                    return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1 << (signal - 1))) != 0;
+            return false;
+        };
+        for (int wait = 0; wait < 1000 && ! catchesSignal(); ++wait)
+            juce::Thread::sleep (10);
+        ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
+        kill ((pid_t) pid.getLargeIntValue(), signal);
+
+        const auto text = cli.readAllProcessOutput();
+        ASSERT_TRUE (cli.waitForProcessToFinish (20000));
+        EXPECT_EQ (cli.getExitCode(), 130u) << signal << ": " << text;
+        EXPECT_TRUE (text.contains ("interrupted; nothing was written")) << signal << ": " << text;
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file is left behind";
+    }
 }

@@ -102,7 +102,7 @@ TEST (LoadFile, UndecodableFileKeepsThePreviousTrackAndItsNames)
     EXPECT_EQ (processor.getSourceBuffer(), track);
     EXPECT_EQ (processor.fileName, "good.wav");
     EXPECT_EQ (processor.robustPeak, peak);
-    EXPECT_EQ (processor.loadFailureReason, "not a decodable audio file");
+    EXPECT_EQ (processor.loadFailureReason, "not a recognisable audio file; the readable ones are WAV, AIFF, MP3 and FLAC");
 }
 
 TEST (LoadFile, FailureWithNothingLoadedEndsIdle)
@@ -157,6 +157,25 @@ juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const j
     return out.getMemoryBlock();
 }
 
+// A real one-second eight-channel FLAC whose header then claims `totalSamples`.
+juce::MemoryBlock flacDeclaring (juce::int64 totalSamples)
+{
+    juce::MemoryBlock bytes;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (bytes, false), 44100.0, 8, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (AudioFixtures::tone (8, 44100, 44100.0), 0, 44100);
+    }
+    // The stream info's last 36 bits of its 64 at byte 18 count the samples.
+    auto* field = static_cast<juce::uint8*> (bytes.getData()) + 18;
+
+    auto packed = juce::ByteOrder::bigEndianInt64 (field);
+    packed = (packed & ~((juce::uint64 (1) << 36) - 1)) | (juce::uint64) totalSamples;
+    for (int i = 0; i < 8; ++i)
+        field[i] = (juce::uint8) (packed >> (56 - 8 * i));
+    return bytes;
+}
+
 juce::MemoryBlock floats (const std::vector<float>& samples)
 {
     return { samples.data(), samples.size() * sizeof (float) };
@@ -206,6 +225,7 @@ TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
         { "surround.wav", 6, 0.5f, "it has 6 channels; channels 1 and 2 are used" },
         { "whisper.wav", 2, 0.0005f, "it is nearly silent (peak -66.0 dBFS); processing raises it by " },
         { "ordinary.wav", 2, 0.5f, nullptr },
+        { "mislabelled.mp3", 2, 0.5f, "its name says .mp3 but it is a WAV file; it was read as one" },
     };
     for (const auto& c : cases)
     {
@@ -264,8 +284,16 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
     const auto pipe = folder.file ("pipe.wav");
     mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
 
-    const std::pair<juce::File, const char*> cases[] = {
+    const auto tail = "; the readable ones are WAV, AIFF, MP3 and FLAC";
+    const std::pair<juce::File, juce::String> cases[] = {
         { write ("empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
+        { write ("alaw.wav", wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
+        { write ("song.ogg", juce::MemoryBlock ("OggS\0\2\0\0\0\0\0\0\0\0", 14)), "unsupported format (Ogg)" + juce::String (tail) },
+        { write ("song.m4a", juce::MemoryBlock ("\0\0\0\x18" "ftypM4A \0\0\0\0", 16)), "unsupported format (MP4/M4A)" + juce::String (tail) },
+        { write ("notes.wav", juce::MemoryBlock ("this is not audio", 17)), "not a recognisable audio file" + juce::String (tail) },
+        { write ("cut.flac", juce::MemoryBlock ("fLaC\0\0", 6)), "a damaged FLAC file" },
+        // 69 GB of samples: more than half the memory of any machine this runs on.
+        { write ("endless.flac", flacDeclaring (std::numeric_limits<int>::max())), "there is not enough memory to load it (it declares 13.5 hours)" },
         { write ("twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
         { folderNamedLikeATrack, "it is a folder" },
         { pipe, "it is not a regular file (a device or a pipe, say)" },
@@ -273,7 +301,7 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
     };
     for (const auto& [file, reason] : cases)
     {
-        if (juce::String (reason).isEmpty())
+        if (reason.isEmpty())
             continue;
         ProcessorTypeI processor;
         loadInto (processor, file);

@@ -1,6 +1,7 @@
 #include "engine/TrackWriter.h"
 #include "persistence/FileReplacement.h"
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST (Dither, TriangularWalkStaysWithinOneStep)
 {
     juce::AudioBuffer<float> silence (2, 20000);
     silence.clear();
-    applyDither (silence, DitherType::triangular, 16, rate);
+    TrackDither (DitherType::triangular, 16, rate, 2, silence.getNumSamples()).apply (silence);
 
     const auto step = 1.0f / 32768.0f;
     float previous = 0.0f;
@@ -123,7 +124,7 @@ TEST (Dither, PowR2NoiseHasNoDc)
 {
     juce::AudioBuffer<float> silence (1, 200000);
     silence.clear();
-    applyDither (silence, DitherType::powR2, 16, rate);
+    TrackDither (DitherType::powR2, 16, rate, 1, silence.getNumSamples()).apply (silence);
 
     double sum = 0.0;
     for (int i = 0; i < silence.getNumSamples(); ++i)
@@ -228,4 +229,33 @@ TEST (TrackWriter, ExportsKeepTheirExactBytes)
         const auto file = written (folder, "stable", track, c.settings);
         EXPECT_EQ (fingerprint (bytesOf (file)), c.fingerprint) << c.settings.bitDepth << " bits, dither " << (int) c.settings.dither;
     }
+}
+
+TEST (TrackWriter, FailuresAndInterruptionsKeepTheOldFileLeaveNothingElseAndSayWhy)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto target = folder.file ("song.wav");
+    const auto longest = folder.file (juce::String::repeatedString ("n", 251) + ".wav"); // 255 bytes, the most a name may have
+    const auto tooLong = folder.file (juce::String::repeatedString ("n", 252) + ".wav");
+    const auto track = quietRamp (200000);
+    const ExportSettings settings { 24, TrackFormat::wav, DitherType::triangular };
+
+    const auto written = [&] (const juce::File& file, const std::atomic<bool>* interrupted = nullptr)
+    {
+        return writeProcessedTrack (track, rate, settings, file, interrupted);
+    };
+
+    ASSERT_TRUE (target.replaceWithText ("the earlier export"));
+    {
+        FileSizeLimit fullDisk (100000);
+        EXPECT_EQ (written (target).getErrorMessage(), "the file would be larger than the system allows");
+    }
+    const std::atomic<bool> interrupted { true };
+    EXPECT_EQ (written (target, &interrupted).getErrorMessage(), "interrupted");
+    EXPECT_EQ (written (tooLong).getErrorMessage(), "the name is too long");
+    EXPECT_EQ (target.loadFileAsString(), "the earlier export");
+    EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
+
+    EXPECT_TRUE (written (longest).wasOk()) << "the temporary name beside it is short";
+    EXPECT_EQ (AudioFixtures::reader (longest)->lengthInSamples, 200000);
 }

@@ -5,12 +5,11 @@
 #include "persistence/PresetStore.h"
 #include "persistence/PresetText.h"
 #include "support/CapturedDiagnostics.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -192,37 +191,6 @@ TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
     ASSERT_EQ (again->presetCount, 8);
     EXPECT_EQ (again->presets[0].name, "Mastering Quick Win");
     EXPECT_EQ (again->presets[7].name, "Also mine");
-}
-
-namespace
-{
-// Files may not grow past `bytes` while this lives: writes fail as on a full
-// disk, even for root, who ignores folder permissions.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    FileSizeLimit (const FileSizeLimit&) = delete;
-    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 }
 
 TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListInMemory)

@@ -241,7 +241,7 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
     ASSERT_TRUE (broken.replaceWithText ("this is not audio"));
     scene.openFile (broken, true);
     ASSERT_TRUE (runUntil ([] { return findAlert ("Cannot open broken.wav") != nullptr; }));
-    EXPECT_TRUE (alertMessage ("Cannot open broken.wav").contains ("not a decodable audio file"));
+    EXPECT_TRUE (alertMessage ("Cannot open broken.wav").contains ("not a recognisable audio file"));
     closeAllAlerts();
     EXPECT_EQ (processor->status.load(), Idle);
     EXPECT_TRUE (scene.dropInstruction.isVisible());

@@ -54,6 +54,8 @@ void MainScene::handleStatusChange()
         case Stopped:
             // The previous result is kept: it stays visible and savable.
             processingScene.setVisible (false);
+            if (processor->jobFailureReason.isNotEmpty())
+                showProblem ("Processing failed", "The track could not be processed: " + processor->jobFailureReason + ".");
             processor->status = Loaded;
             setButtonEnabled (processButton, true);
             setButtonEnabled (saveButton, hasProcessedTrack() && processedView.isDrawingFinished());
