@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Tests that
 # need a display start their own Xvfb.
+#
+#   ./test.sh                      the suite, in build/
+#   ./test.sh --sanitize address   under AddressSanitizer and UBSan, in build-address/
+#   ./test.sh --sanitize thread    under ThreadSanitizer, in build-thread/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps
-scripts/build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+if [ $# -eq 0 ]; then
+    scripts/build
+    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    exit
+fi
+
+if [ $# -ne 2 ] || [ "$1" != --sanitize ] || { [ "$2" != address ] && [ "$2" != thread ]; }; then
+    echo "usage: ./test.sh [--sanitize address|thread]" >&2
+    exit 2
+fi
+build="build-$2"
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE="$2" >/dev/null
+cmake --build "$build"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# Sanitized runs are several times slower; one test at a time keeps timings sane.
+ctest --test-dir "$build" --output-on-failure --timeout 1800

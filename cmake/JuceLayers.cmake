@@ -29,6 +29,11 @@ function(velmora_add_juce_layer target)
     # JUCE's own code is not held to the project's warning set.
     target_include_directories(${target} SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # ThreadSanitizer must see JUCE's locks and atomics, or it reports races
+    # that are not there.
+    if(VELMORA_SANITIZE STREQUAL "thread")
+        target_compile_options(${target} PRIVATE ${VELMORA_SANITIZER_FLAGS})
+    endif()
 endfunction()
 
 velmora_add_juce_layer(velmora_juce_audio MODULES ${VELMORA_JUCE_AUDIO_MODULES})

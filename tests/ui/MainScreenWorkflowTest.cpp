@@ -288,3 +288,37 @@ TEST_F (MainScreen, LoadsAreRefusedWhileAJobRuns)
     ASSERT_TRUE (runUntil ([this] { return processedShown() && scene.saveButton.isEnabled(); }));
     EXPECT_EQ (processor->fileName, "Song.wav");
 }
+
+TEST (MainScreenClosing, QuittingDuringALoadOrAJobWaitsForItAndLeavesNothingRunning)
+{
+    TemporaryHome home;
+    AudioFixtures::ScratchFolder folder;
+    const auto track = folder.file ("Long.wav");
+    ASSERT_TRUE (AudioFixtures::write (track, AudioFixtures::tone (2, 44100 * 60, 44100.0), 44100.0));
+    auto processor = std::make_shared<ProcessorTypeI>();
+    initialiseAppData (processor);
+
+    // During a load.
+    auto scene = std::make_unique<MainScene> (processor);
+    scene->openFile (track, true);
+    EXPECT_EQ (processor->status.load(), Loading);
+    scene.reset();
+    EXPECT_EQ (processor->status.load(), Loaded);
+    EXPECT_EQ (processor.use_count(), 1) << "the loader has let go of the processor";
+
+    // During a job, held at its start until the screen is closing.
+    scene = std::make_unique<MainScene> (processor);
+    scene->setBounds (0, 0, 1040, 540);
+    scene->openFile (track, true);
+    ASSERT_TRUE (runUntil ([&scene] { return scene->processButton.isEnabled(); }));
+    processor->busy.enter();
+    click (scene->processButton);
+    ASSERT_TRUE (answerAlert ("Process entire track!", 1));
+    ASSERT_TRUE (runUntil ([&processor] { return processor->status.load() == Processing; }));
+    std::thread release ([&processor] { juce::Thread::sleep (200); processor->busy.leave(); });
+    scene.reset();
+    release.join();
+    EXPECT_NE (processor->status.load(), Processing);
+    EXPECT_EQ (processor.use_count(), 1) << "the job has let go of the processor";
+    closeAllAlerts();
+}

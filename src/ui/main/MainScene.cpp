@@ -88,6 +88,17 @@ MainScene::~MainScene()
     // A loader still running must not call back into a screen that is gone.
     processor->setListener (nullptr);
     removeKeyListener (this);
+    processor->cancel();
+    if (worker.joinable())
+        worker.join();
+}
+
+void MainScene::startWorker (std::function<void()> work)
+{
+    // The previous worker has announced its end, or nothing could be claimed.
+    if (worker.joinable())
+        worker.join();
+    worker = std::thread (std::move (work));
 }
 
 void MainScene::buildControls()

@@ -18,6 +18,8 @@
 #include "ui/widgets/VLKnobLabel.h"
 
 #include <array>
+#include <functional>
+#include <thread>
 
 // The application's one screen: header with presets, mode switch and the
 // PROCESS and SAVE buttons; the waveform panel; the eight mastering knobs;
@@ -126,6 +128,12 @@ private:
     // Plays the loaded (A) or processed (B) track, if that view holds one.
     void chooseTrack (bool processedTrack);
     double deviceSampleRate() const;
+
+    // Runs a claimed load or job; they never overlap, so one thread serves.
+    // Joined before the next starts and when the screen goes, so quitting
+    // waits for it instead of leaving it to outlive the program.
+    void startWorker (std::function<void()> work);
+    std::thread worker;
 
     // Set when this screen started a load, until the timer has seen it end.
     bool loadPending = false;

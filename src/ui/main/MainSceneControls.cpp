@@ -132,7 +132,7 @@ void MainScene::startProcessing()
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);
-    std::thread ([job = processor] { job->runClaimedJob(); }).detach();
+    startWorker ([job = processor] { job->runClaimedJob(); });
 }
 
 void MainScene::showProblem (const juce::String& title, const juce::String& message)

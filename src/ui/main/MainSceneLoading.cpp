@@ -90,7 +90,7 @@ void MainScene::startLoading (std::shared_ptr<juce::File> file, bool fromDrop)
     setButtonEnabled (saveButton, false);
 
     processor->setSourceFile (file);
-    std::thread ([loader = processor] { loader->loadClaimedFile(); }).detach();
+    startWorker ([loader = processor] { loader->loadClaimedFile(); });
 }
 
 void MainScene::handleLoadResult()
