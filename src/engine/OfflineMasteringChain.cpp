@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
+#include "dsp/TruePeakMeter.h"
 
 #include <cmath>
 #include <future>
@@ -192,27 +193,20 @@ float OfflineMasteringChain::detectPeak()
 
     if (parameters[MasteringParameter::truePeak] > 0.5f)
     {
-        for (int i = plan.start + 1; i < plan.end - 2; ++i)
+        // Measured over the processed range alone, from silence to silence.
+        std::vector<TruePeakMeter> meters (outputChannels, TruePeakMeter (plan.procRate));
+        constexpr int blockFrames = 4096;
+        for (int start = plan.start; start < plan.end; start += blockFrames)
         {
+            const auto frames = std::min (blockFrames, plan.end - start);
             for (int channel = 0; channel < outputChannels; ++channel)
-            {
-                const auto* x = output->getReadPointer (channel, i);
-                peak = std::max (peak, std::abs (x[0]));
-
-                // A cubic Bezier from x0 to x1 whose inner control points
-                // continue the neighbouring slopes estimates the inter-sample peak.
-                for (float t = 0.2f; t < 0.81f; t += 0.2f)
-                {
-                    const auto u = 1.0f - t;
-                    const auto y = u * u * u * x[0] + 3.0f * u * u * t * (2.0f * x[0] - x[-1])
-                                 + 3.0f * u * t * t * (2.0f * x[1] - x[2]) + t * t * t * x[1];
-                    peak = std::max (peak, std::abs (y));
-                }
-            }
-            const auto share = (float) (i - plan.start + 1) / count;
+                meters[(size_t) channel].process (output->getReadPointer (channel, start), frames);
+            const auto share = (float) (start + frames - plan.start) / count;
             setProgress (share, share);
             bumpProgress();
         }
+        for (const auto& meter : meters)
+            peak = std::max (peak, meter.peak());
     }
     else
     {

@@ -1,3 +1,4 @@
+#include "dsp/TruePeakMeter.h"
 #include "engine/OfflineJobPlan.h"
 #include "engine/ProcessorTypeI.h"
 #include "support/CapturedDiagnostics.h"
@@ -106,6 +107,27 @@ TEST (OfflineChain, TruePeakLeavesTheSamplePeakBelowTheCeiling)
     job.set (MasteringParameter::truePeak, 1.0f);
     const auto& output = job.run();
     EXPECT_LT (output.getMagnitude (0, output.getNumSamples()), 0.8414f * 0.95f);
+}
+
+TEST (OfflineChain, TruePeakPutsTheTruePeakAtTheCeiling)
+{
+    // The written true peak, not an estimate above it, meets the ceiling:
+    // tones high enough that their crests fall between samples.
+    for (const auto frequency : { 1000.0, 5000.0, 8000.0 })
+    {
+        juce::AudioBuffer<float> tone (2, 20000);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / 44100.0 + c));
+
+        Job job (std::move (tone));
+        job.set (MasteringParameter::truePeak, 1.0f);
+        const auto& output = job.run();
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            peak = std::max (peak, truePeakOf (output.getReadPointer (c), output.getNumSamples(), 44100.0));
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (peak), -1.5f, 0.01f) << frequency << " Hz";
+    }
 }
 
 TEST (OfflineChain, SelectionLeavesTheRestSilent)
