@@ -10,13 +10,23 @@
 // What `velmora-cli master` was asked to do, as given on the command line.
 struct MasterOptions
 {
-    std::string input;
-    std::string output;
+    std::vector<std::string> inputs;
+    std::string output;       // -o: the one input into this file
+    std::string outputFolder; // -O: each input into this folder as NAME.velmora.EXT
     std::optional<std::string> presetName;
     std::vector<std::pair<int, float>> parameterOverrides; // index, stored value
     double targetSampleRate = 0.0;                          // 0: the track's own rate
     ExportSettings exportSettings;
     std::optional<std::pair<double, double>> selection;     // fractions of the track
+    std::optional<double> targetLufs;                      // the written file's integrated loudness
+    bool quiet = false;
+};
+
+// What `velmora-cli analyze` was asked to do.
+struct AnalyzeOptions
+{
+    std::vector<std::string> inputs;
+    bool json = false;
     bool quiet = false;
 };
 
@@ -27,11 +37,13 @@ struct CommandLine
         help,
         version,
         presets,
-        master
+        master,
+        analyze
     };
 
     Command command = Command::help;
     MasterOptions master;
+    AnalyzeOptions analyze;
 
     // Gives the request, or a one-line usage error.
     static std::pair<std::optional<CommandLine>, std::string> parse (const std::vector<std::string>& arguments);

@@ -1,3 +1,4 @@
+#include "AnalyzeCommand.h"
 #include "CommandLine.h"
 #include "MasterCommand.h"
 #include "engine/Version.h"
@@ -14,6 +15,14 @@ std::atomic<bool> interrupted { false };
 void onInterrupt (int)
 {
     interrupted = true;
+}
+
+void catchInterruptions()
+{
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signal, onInterrupt);
+    // Past a file size limit, writing fails with a reason instead of ending the process.
+    std::signal (SIGXFSZ, SIG_IGN);
 }
 }
 
@@ -37,11 +46,11 @@ int main (int argc, char** argv)
         case CommandLine::Command::presets:
             return runPresetsCommand();
         case CommandLine::Command::master:
-            for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
-                std::signal (signal, onInterrupt);
-            // Past a file size limit, writing fails with a reason instead of ending the process.
-            std::signal (SIGXFSZ, SIG_IGN);
+            catchInterruptions();
             return runMasterCommand (request->master, interrupted);
+        case CommandLine::Command::analyze:
+            catchInterruptions();
+            return runAnalyzeCommand (request->analyze, interrupted);
     }
     return 2;
 }

@@ -1,17 +1,19 @@
 #include "MasterCommand.h"
 
+#include "MasteringPasses.h"
 #include "ProgressDisplay.h"
+#include "TrackLoading.h"
 #include "engine/ControlValues.h"
-#include "engine/PresetParameters.h"
 #include "engine/Diagnostics.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/PresetParameters.h"
+#include "engine/TrackAnalysis.h"
 #include "persistence/AppData.h"
 #include "persistence/PresetText.h"
 
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <thread>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -25,17 +27,16 @@ int fail (const std::string& message)
     return runTimeError;
 }
 
-juce::File fileFromArgument (const std::string& path)
+int interruptedRun()
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+    std::cerr << "velmora-cli: interrupted; nothing was written\n";
+    return interruptedStatus;
 }
 
-bool samePlace (const juce::File& a, const juce::File& b)
+std::string canonical (const juce::File& file)
 {
     std::error_code error;
-    const auto canonicalA = std::filesystem::weakly_canonical (a.getFullPathName().toStdString(), error);
-    const auto canonicalB = std::filesystem::weakly_canonical (b.getFullPathName().toStdString(), error);
-    return canonicalA == canonicalB;
+    return std::filesystem::weakly_canonical (file.getFullPathName().toStdString(), error).string();
 }
 
 std::string formatDuration (double seconds)
@@ -46,12 +47,13 @@ std::string formatDuration (double seconds)
     return text;
 }
 
-std::string formatPeak (float peak)
+std::string formatLevel (double decibels, const char* unit)
 {
-    if (peak <= 0.0f)
-        return "-inf dBFS";
     char text[32];
-    std::snprintf (text, sizeof (text), "%.2f dBFS", 20.0 * std::log10 ((double) peak));
+    if (! std::isfinite (decibels))
+        std::snprintf (text, sizeof (text), "-inf %s", unit);
+    else
+        std::snprintf (text, sizeof (text), "%.2f %s", decibels, unit);
     return text;
 }
 
@@ -63,35 +65,84 @@ const Preset* findPreset (const ProcessorTypeI& processor, const std::optional<s
     return nullptr;
 }
 
-// Runs the job on a worker, as the app does, while this thread shows
-// progress and watches for an interrupt.
-void runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
+// Where each input goes: OUTPUT, or FOLDER/NAME.velmora.EXT.
+juce::File outputFor (const MasterOptions& options, const std::string& input)
 {
-    std::atomic<bool> finished { false };
-    std::thread job ([processor, &finished] {
-        processor->process();
-        finished = true;
-    });
-    while (! finished)
+    if (! options.output.empty())
+        return fileFromArgument (options.output);
+    return fileFromArgument (options.outputFolder)
+        .getChildFile (fileFromArgument (input).getFileNameWithoutExtension() + ".velmora" + extensionOf (options.exportSettings.format));
+}
+
+struct Session
+{
+    const MasterOptions& options;
+    std::shared_ptr<ProcessorTypeI> processor;
+    ParameterSet parameters;
+    const std::atomic<bool>& interrupted;
+    ProgressDisplay& progress;
+};
+
+// Loads, masters and writes one input. Gives the exit status for it.
+int masterOne (Session& session, const std::string& input, const juce::File& output)
+{
+    const auto& options = session.options;
+    auto& processor = *session.processor;
+    const auto shownOutput = options.output.empty() ? output.getFullPathName().toStdString() : options.output;
+
+    if (canonical (fileFromArgument (input)) == canonical (output))
+        return fail ("the output '" + shownOutput + "' would overwrite the input");
+    if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
+        return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString());
+
+    if (const auto problem = loadTrack (processor, input))
+        return fail ("cannot load '" + input + "': " + *problem);
+    if (session.interrupted)
+        return interruptedRun();
+
+    processor.targetSampleRate = options.targetSampleRate;
+    processor.processSelection = options.selection.has_value();
+    if (options.selection)
     {
-        if (interrupted)
-            processor->cancel();
-        progress.update (*processor);
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        processor.selectionStart = options.selection->first;
+        processor.selectionEnd = options.selection->second;
     }
-    job.join();
-    progress.finish();
+
+    const auto mastered = masterTowards (options.targetLufs, session.processor, session.parameters, session.interrupted, session.progress);
+    if (session.interrupted)
+        return interruptedRun();
+    if (! mastered.track)
+        return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString());
+
+    auto range = processedRange (processor, *mastered.track);
+    range.applyGain (mastered.gain);
+    const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
+    if (written.failed() && session.interrupted)
+        return interruptedRun();
+    if (written.failed())
+        return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
+
+    const auto analysis = analyseAudioFile (output);
+    if (! analysis)
+        return fail ("'" + shownOutput + "' was written but cannot be read back");
+    std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
+              << formatLevel (analysis->samplePeakDbfs, "dBFS") << ", true peak " << formatLevel (analysis->truePeakDbtp, "dBTP") << ", "
+              << (analysis->integratedLufs ? formatLevel (*analysis->integratedLufs, "LUFS") : std::string ("no loudness"))
+              << (options.targetLufs ? ", " + std::to_string (mastered.passes) + (mastered.passes == 1 ? " pass" : " passes") : std::string())
+              << std::endl;
+    if (mastered.shortfall)
+        std::cerr << "velmora-cli: warning: '" << shownOutput << "': " << *mastered.shortfall << "\n";
+    if (analysis->truePeakDbtp > 0.0)
+        std::cerr << "velmora-cli: warning: '" << shownOutput << "': its true peak is " << formatLevel (analysis->truePeakDbtp, "dBTP")
+                  << ", above full scale (--true-peak on keeps it under the ceiling)\n";
+    return 0;
 }
 }
 
 int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& interrupted)
 {
-    const auto input = fileFromArgument (options.input);
-    const auto output = fileFromArgument (options.output);
-    if (samePlace (input, output))
-        return fail ("the output '" + options.output + "' would overwrite the input");
-    if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
-        return fail ("cannot write '" + options.output + "': " + check.getErrorMessage().toStdString());
+    if (! options.outputFolder.empty() && ! fileFromArgument (options.outputFolder).isDirectory())
+        return fail ("the output folder '" + options.outputFolder + "' does not exist");
 
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
     if (options.quiet)
@@ -110,47 +161,23 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     auto parameters = controlParameters (*preset);
     for (const auto& [index, value] : options.parameterOverrides)
         parameters[(size_t) index] = value;
-    writeMasteringParameters (parameters);
-
-    processor->setSourceFile (std::make_shared<juce::File> (input));
-    processor->loadFile();
-    if (processor->status.load() != Loaded)
-        return fail ("cannot load '" + options.input + "': " + processor->loadFailureReason.toStdString());
-    for (const auto& warning : processor->loadWarnings)
-        std::cerr << "velmora-cli: warning: '" << options.input << "': " << warning << "\n";
-
-    processor->targetSampleRate = options.targetSampleRate;
-    processor->processSelection = options.selection.has_value();
-    if (options.selection)
-    {
-        processor->selectionStart = options.selection->first;
-        processor->selectionEnd = options.selection->second;
-    }
 
     ProgressDisplay progress (showProgress);
-    runJob (processor, interrupted, progress);
-    if (interrupted)
+    Session session { options, processor, parameters, interrupted, progress };
+    std::set<std::string> outputs;
+    auto anyFailed = false;
+    for (const auto& input : options.inputs)
     {
-        std::cerr << "velmora-cli: interrupted; nothing was written\n";
-        return interruptedStatus;
+        const auto output = outputFor (options, input);
+        // Two inputs of one name in a batch would write the same file.
+        const auto status = outputs.insert (canonical (output)).second
+                                ? masterOne (session, input, output)
+                                : fail ("'" + input + "' would overwrite the output of an earlier input, '" + output.getFullPathName().toStdString() + "'");
+        if (status == interruptedStatus)
+            return status;
+        anyFailed = anyFailed || status != 0;
     }
-    if (processor->status.load() != Processed)
-        return fail ("cannot master '" + options.input + "': " + processor->jobFailureReason.toStdString());
-
-    const auto track = processor->getProcessedBuffer();
-    const auto written = writeProcessedTrack (*track, processor->targetSampleRate, options.exportSettings, output, &interrupted);
-    if (written.failed() && interrupted)
-    {
-        std::cerr << "velmora-cli: interrupted; nothing was written\n";
-        return interruptedStatus;
-    }
-    if (written.failed())
-        return fail ("cannot write '" + options.output + "': " + written.getErrorMessage().toStdString());
-
-    std::cout << options.output << ": " << formatDuration (track->getNumSamples() / processor->targetSampleRate) << ", "
-              << (int) processor->targetSampleRate << " Hz, peak " << formatPeak (track->getMagnitude (0, track->getNumSamples()))
-              << std::endl;
-    return 0;
+    return anyFailed ? runTimeError : 0;
 }
 
 int runPresetsCommand()

@@ -2,13 +2,17 @@
 
 #include "engine/IProcessor.h"
 
-// The running stage and a bar on standard error, redrawn in place.
+#include <string>
+
+// A label and a bar on standard error, redrawn in place.
 class ProgressDisplay
 {
 public:
     explicit ProgressDisplay (bool enabled) : shown (enabled) {}
 
+    // The running stage of a job and its share of the whole job.
     void update (const IProcessor& processor);
+    void show (const std::string& label, float fraction);
     void finish();
 
 private:

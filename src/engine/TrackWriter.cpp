@@ -6,16 +6,50 @@ namespace
 {
 std::unique_ptr<juce::AudioFormat> formatFor (TrackFormat format)
 {
-    if (format == TrackFormat::aiff)
-        return std::make_unique<juce::AiffAudioFormat>();
+    switch (format)
+    {
+        case TrackFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case TrackFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case TrackFormat::wav: break;
+    }
     return std::make_unique<juce::WavAudioFormat>();
 }
+}
+
+std::optional<TrackFormat> trackFormatNamed (const std::string& name)
+{
+    if (name == "wav") return TrackFormat::wav;
+    if (name == "aiff") return TrackFormat::aiff;
+    if (name == "flac") return TrackFormat::flac;
+    return std::nullopt;
+}
+
+std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension)
+{
+    const auto lower = extension.toLowerCase();
+    if (lower == ".wav") return TrackFormat::wav;
+    if (lower == ".aif" || lower == ".aiff") return TrackFormat::aiff;
+    if (lower == ".flac") return TrackFormat::flac;
+    return std::nullopt;
+}
+
+juce::String extensionOf (TrackFormat format)
+{
+    switch (format)
+    {
+        case TrackFormat::aiff: return ".aiff";
+        case TrackFormat::flac: return ".flac";
+        case TrackFormat::wav: break;
+    }
+    return ".wav";
 }
 
 juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target)
 {
     if (settings.format == TrackFormat::aiff && settings.bitDepth == 32)
         return juce::Result::fail ("AIFF cannot hold 32-bit audio (choose 16 or 24 bits, or WAV)");
+    if (settings.format == TrackFormat::flac && settings.bitDepth == 32)
+        return juce::Result::fail ("FLAC cannot hold 32-bit audio (choose 16 or 24 bits, or WAV)");
     if (settings.bitDepth != 16 && settings.bitDepth != 24 && settings.bitDepth != 32)
         return juce::Result::fail ("the bit depth must be 16, 24 or 32");
     if (target.isDirectory())

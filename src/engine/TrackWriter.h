@@ -3,18 +3,28 @@
 #include "Dither.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 enum class TrackFormat
 {
     wav,
-    aiff
+    aiff,
+    flac
 };
+
+// "wav", "aiff" or "flac".
+std::optional<TrackFormat> trackFormatNamed (const std::string& name);
+// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac.
+std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension);
+// ".wav", ".aiff" or ".flac".
+juce::String extensionOf (TrackFormat format);
 
 struct ExportSettings
 {
-    int bitDepth = 24;         // 16, 24 or 32; 32 bits are never dithered
+    int bitDepth = 24;         // 16, 24 or 32 (not FLAC); 32 bits are never dithered
     TrackFormat format = TrackFormat::wav;
     DitherType dither = DitherType::none;
 };

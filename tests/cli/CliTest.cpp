@@ -1,3 +1,4 @@
+#include "engine/TrackAnalysis.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
@@ -10,19 +11,20 @@ namespace
 struct Run
 {
     int exitCode = -1;
-    juce::String output; // standard output and standard error together
+    juce::String output; // standard output and, unless left out, standard error
 };
 
 // Runs the tool with `arguments`, or, when `asTool` is false, runs the
 // arguments themselves as the command.
-Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000, bool asTool = true)
+Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000, bool asTool = true,
+            int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
     juce::StringArray command;
     if (asTool)
         command.add (VELMORA_CLI_PATH);
     command.addArray (arguments);
     juce::ChildProcess cli;
-    if (! cli.start (command))
+    if (! cli.start (command, streams))
         return {};
     Run run;
     run.output = cli.readAllProcessOutput();
@@ -73,12 +75,20 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                           ::testing::Values (UsageCase { "noCommand", {}, 2, "a command is needed" },
                                              UsageCase { "unknownCommand", { "polish" }, 2, "unknown command 'polish'" },
                                              UsageCase { "misspeltCommand", { "mastr", "IN", "-o", "DIR/o.wav" }, 2, "unknown command 'mastr'" },
-                                             UsageCase { "noOutput", { "master", "IN" }, 2, "master needs -o OUTPUT" },
+                                             UsageCase { "noOutput", { "master", "IN" }, 2, "master needs either -o OUTPUT (one input) or -O FOLDER" },
+                                             UsageCase { "twoOutputs", { "master", "IN", "-o", "DIR/o.wav", "-O", "DIR" }, 2, "master needs either -o OUTPUT (one input) or -O FOLDER" },
+                                             UsageCase { "twoInputsOneOutput", { "master", "IN", "IN", "-o", "DIR/o.wav" }, 2, "-o takes one input; use -O FOLDER for several" },
+                                             UsageCase { "unwritableExtension", { "master", "IN", "-o", "DIR/o.mp3" }, 2, "OUTPUT's extension .mp3 names no format this tool writes" },
+                                             UsageCase { "contradictedFormat", { "master", "IN", "-o", "DIR/o.wav", "--format", "flac" }, 2, "OUTPUT's extension .wav contradicts --format" },
+                                             UsageCase { "flac32", { "master", "IN", "-o", "DIR/o.flac", "--bits", "32" }, 2, "FLAC holds 16 or 24 bits, not 32" },
+                                             UsageCase { "targetOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--target-lufs", "-3" }, 2, "--target-lufs takes a loudness between -30 and -5 LUFS" },
+                                             UsageCase { "missingFolder", { "master", "IN", "-O", "DIR/nowhere" }, 1, "the output folder '" },
+                                             UsageCase { "analyzeNothing", { "analyze" }, 2, "analyze needs at least one FILE" },
                                              UsageCase { "badBits", { "master", "IN", "-o", "DIR/o.wav", "--bits", "20" }, 2, "--bits takes 16, 24 or 32" },
                                              UsageCase { "badParameter", { "master", "IN", "-o", "DIR/o.wav", "--set", "warmth=1" }, 2, "--set: 'warmth' is not one of the twelve parameter names" },
                                              UsageCase { "badValue", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=abc" }, 2, "--set loudness: 'abc' is not a number" },
                                              UsageCase { "noValue", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness" }, 2, "--set takes PARAM=VALUE, not 'loudness'" },
-                                             UsageCase { "optionAfterOptionsEnd", { "master", "-o", "DIR/o.wav", "--", "IN", "--quiet" }, 2, "only one input file" },
+                                             UsageCase { "optionAfterOptionsEnd", { "master", "-o", "DIR/o.wav", "--", "IN", "--quiet" }, 2, "-o takes one input" },
                                              UsageCase { "valueOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=1.5" }, 2, "loudness must lie between 0 and 1" },
                                              UsageCase { "badSelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.8:0.2" }, 2, "--selection takes START:END" },
                                              UsageCase { "emptySelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.5:0.5" }, 2, "--selection 0.5:0.5 is empty" },
@@ -96,7 +106,8 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--preset", "Indie",
                                "--rate", "48000", "--bits", "16", "--ceiling", "-1", "--set", "quality=0", "--quiet" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (run.output, output.getFullPathName() + ": 0:01.000, 48000 Hz, peak -1.00 dBFS\n");
+    EXPECT_TRUE (run.output.startsWith (output.getFullPathName() + ": 0:01.000, 48000 Hz, peak -1.00 dBFS, true peak -0.9")) << run.output;
+    EXPECT_TRUE (run.output.endsWith (" LUFS\n")) << run.output;
 
     const auto reader = AudioFixtures::reader (output);
     ASSERT_NE (reader, nullptr);
@@ -104,6 +115,112 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (reader->sampleRate, 48000.0);
     EXPECT_EQ (reader->lengthInSamples, 48000);
+}
+
+TEST_F (Cli, ASelectionWritesOnlyTheProcessedPart)
+{
+    const auto output = folder.file ("part.flac");
+    const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--selection", "0.25:0.75",
+                               "--bits", "16", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto reader = AudioFixtures::reader (output);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "FLAC file");
+    EXPECT_EQ (reader->lengthInSamples, 22050);
+}
+
+TEST_F (Cli, AnalyzesEachFileAsTextOrJsonAndGoesOnPastFailures)
+{
+    const auto silent = folder.file ("silent.wav");
+    ASSERT_TRUE (AudioFixtures::write (silent, AudioFixtures::tone (1, 48000, 48000.0, 0.0f), 48000.0));
+    const juce::StringArray files { input.getFullPathName(), folder.file ("missing.wav").getFullPathName(), silent.getFullPathName() };
+
+    auto arguments = juce::StringArray { "analyze", "--quiet" };
+    arguments.addArray (files);
+    const auto text = runCli (arguments);
+    EXPECT_EQ (text.exitCode, 1);
+    juce::StringArray lines;
+    lines.addLines (text.output.trimEnd());
+    EXPECT_TRUE (lines[0].trim().startsWith ("LUFS")) << text.output;
+    EXPECT_TRUE (lines.contains ("velmora-cli: cannot analyse '" + files[1] + "': no such file")) << text.output;
+    EXPECT_TRUE (lines.contains ("velmora-cli: warning: '" + files[2] + "': it is silent")) << text.output;
+    EXPECT_TRUE (text.output.contains ("-6.02      1.000   44100   2  " + files[0])) << text.output;
+    EXPECT_TRUE (text.output.contains ("-inf         -inf      1.000   48000   1  " + files[2])) << text.output;
+
+    arguments.insert (1, "--json");
+    const auto json = runCli (arguments, 60000, true, juce::ChildProcess::wantStdOut);
+    EXPECT_EQ (json.exitCode, 1);
+    const auto parsed = juce::JSON::parse (json.output);
+    ASSERT_TRUE (parsed.isArray()) << json.output;
+    ASSERT_EQ (parsed.size(), 2);
+
+    const auto& tone = parsed[0];
+    EXPECT_EQ (tone["file"].toString(), files[0]);
+    EXPECT_NEAR ((double) tone["samplePeakDbfs"], -6.02, 0.01);
+    EXPECT_NEAR ((double) tone["truePeakDbtp"], -6.02, 0.2);
+    EXPECT_TRUE (tone["integratedLufs"].isDouble());
+    EXPECT_TRUE (tone["loudnessRangeLu"].isVoid()) << "a second holds no 3 s window";
+    EXPECT_EQ ((double) tone["seconds"], 1.0);
+    EXPECT_EQ ((int) tone["sampleRate"], 44100);
+    EXPECT_EQ ((int) tone["channels"], 2);
+
+    const auto& quiet = parsed[1];
+    for (const auto* key : { "integratedLufs", "loudnessRangeLu", "maxMomentaryLufs", "maxShortTermLufs", "truePeakDbtp", "samplePeakDbfs" })
+        EXPECT_TRUE (quiet[key].isVoid()) << key << " of silence is null";
+    EXPECT_EQ ((int) quiet["channels"], 1);
+}
+
+TEST_F (Cli, MastersToATargetLoudnessWithTheCeilingKept)
+{
+    const struct
+    {
+        const char* target;
+        const char* drive;
+        const char* passes;
+        const char* warning;
+    } cases[] = {
+        { "-20", "0.5", "1 pass", nullptr },                        // louder than the target: turned down
+        { "-9", "0", " passes", nullptr },                           // quieter: the drive searched
+        { "-5", "0.5", "2 passes", "the full LOUDNESS drive reaches" }, // out of reach
+    };
+    for (const auto& c : cases)
+    {
+        const auto output = folder.file (juce::String ("target") + c.target + ".wav");
+        const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--target-lufs", c.target,
+                                   "--set", juce::String ("loudness=") + c.drive, "--quiet" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (c.passes)) << run.output;
+        EXPECT_EQ (run.output.contains ("warning"), c.warning != nullptr) << run.output;
+
+        const auto written = analyseAudioFile (output);
+        ASSERT_TRUE (written && written->integratedLufs);
+        EXPECT_LE (written->samplePeakDbfs, -0.29) << c.target;
+        if (c.warning == nullptr)
+        {
+            EXPECT_NEAR (*written->integratedLufs, juce::String (c.target).getDoubleValue(), 0.2) << run.output;
+        }
+    }
+}
+
+TEST_F (Cli, MastersABatchIntoAFolderAndGoesOnPastFailures)
+{
+    const auto second = folder.file ("second.aiff");
+    ASSERT_TRUE (AudioFixtures::write (second, AudioFixtures::tone (2, 22050, 44100.0), 44100.0));
+    const auto out = folder.file ("out");
+    ASSERT_TRUE (out.createDirectory());
+
+    const auto run = runCli ({ "master", input.getFullPathName(), folder.file ("missing.wav").getFullPathName(), second.getFullPathName(),
+                               "-O", out.getFullPathName(), "--format", "flac", "--bits", "24", "--quiet" });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("cannot load '" + folder.file ("missing.wav").getFullPathName() + "'")) << run.output;
+    for (const auto& [name, frames] : { std::pair<const char*, int> { "in.velmora.flac", 44100 }, { "second.velmora.flac", 22050 } })
+    {
+        const auto reader = AudioFixtures::reader (out.getChildFile (name));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_EQ (reader->lengthInSamples, frames);
+    }
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
 TEST_F (Cli, AfterTwoDashesANameStartingWithADashIsAFile)

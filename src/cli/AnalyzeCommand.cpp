@@ -1,0 +1,108 @@
+#include "AnalyzeCommand.h"
+
+#include "ProgressDisplay.h"
+#include "TrackLoading.h"
+#include "engine/Diagnostics.h"
+#include "engine/TrackAnalysis.h"
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+std::string number (std::optional<double> value, const char* format, const char* missing)
+{
+    if (! value || ! std::isfinite (*value))
+        return missing;
+    char text[32];
+    std::snprintf (text, sizeof (text), format, *value);
+    return text;
+}
+
+std::string jsonString (const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const auto c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += std::string ("\\") + c;
+        else if ((unsigned char) c < 0x20)
+        {
+            char escaped[8];
+            std::snprintf (escaped, sizeof (escaped), "\\u%04x", (unsigned) c);
+            quoted += escaped;
+        }
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void printJson (const std::string& file, const TrackAnalysis& a, bool first)
+{
+    const auto value = [] (std::optional<double> v) { return number (v, "%.2f", "null"); };
+    std::cout << (first ? "[\n" : ",\n") << "  {\"file\": " << jsonString (file)
+              << ", \"integratedLufs\": " << value (a.integratedLufs)
+              << ", \"loudnessRangeLu\": " << value (a.loudnessRangeLu)
+              << ", \"maxMomentaryLufs\": " << value (a.maxMomentaryLufs)
+              << ", \"maxShortTermLufs\": " << value (a.maxShortTermLufs)
+              << ", \"truePeakDbtp\": " << value (a.truePeakDbtp)
+              << ", \"samplePeakDbfs\": " << value (a.samplePeakDbfs)
+              << ", \"seconds\": " << number (a.seconds, "%.3f", "null")
+              << ", \"sampleRate\": " << number (a.sampleRate, "%.0f", "null")
+              << ", \"channels\": " << a.channels << "}";
+}
+
+void printRow (const std::string& file, const TrackAnalysis& a)
+{
+    const auto column = [] (std::optional<double> v) { return number (v, "%.1f", "-"); };
+    std::printf ("%10s %8s %10s %10s %10s %12s %10s %7.0f %3d  %s\n", column (a.integratedLufs).c_str(),
+                 column (a.loudnessRangeLu).c_str(), column (a.maxMomentaryLufs).c_str(), column (a.maxShortTermLufs).c_str(),
+                 number (a.truePeakDbtp, "%.2f", "-inf").c_str(), number (a.samplePeakDbfs, "%.2f", "-inf").c_str(),
+                 number (a.seconds, "%.3f", "-").c_str(), a.sampleRate, a.channels, file.c_str());
+    std::fflush (stdout);
+}
+}
+
+int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& interrupted)
+{
+    setDiagnosticSink ({});
+    ProgressDisplay progress (! options.quiet && isatty (STDERR_FILENO) != 0);
+    if (! options.json)
+        std::printf ("%10s %8s %10s %10s %10s %12s %10s %7s %3s  %s\n", "LUFS", "LRA LU", "MAX M", "MAX S", "TRUE PEAK",
+                     "SAMPLE PEAK", "SECONDS", "RATE", "CH", "FILE");
+
+    auto anyFailed = false, anyPrinted = false;
+    for (const auto& input : options.inputs)
+    {
+        ProcessorTypeI processor;
+        progress.show ("Loading " + input, 0.0f);
+        if (const auto problem = loadTrack (processor, input))
+        {
+            progress.finish();
+            std::cerr << "velmora-cli: cannot analyse '" << input << "': " << *problem << "\n";
+            anyFailed = true;
+            continue;
+        }
+
+        const auto analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate,
+                                            [&] (float share) { progress.show ("Analysing " + input, share); }, &interrupted);
+        progress.finish();
+        if (! analysis || interrupted)
+        {
+            if (options.json && anyPrinted)
+                std::cout << "\n]\n";
+            std::cerr << "velmora-cli: interrupted\n";
+            return 130;
+        }
+        if (options.json)
+            printJson (input, *analysis, ! anyPrinted);
+        else
+            printRow (input, *analysis);
+        anyPrinted = true;
+    }
+    if (options.json)
+        std::cout << (anyPrinted ? "\n]\n" : "[]\n");
+    return anyFailed ? 1 : 0;
+}

@@ -1,0 +1,194 @@
+#include "MasterArguments.h"
+
+#include "engine/MasteringParameters.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using Result = std::pair<std::optional<CommandLine>, std::string>;
+
+std::optional<double> parseNumber (const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const auto value = std::strtod (text.c_str(), &end);
+    if (end != text.c_str() + text.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+bool inRange (double value, double low, double high)
+{
+    return value >= low && value <= high;
+}
+
+std::string checkParameter (int index, double value)
+{
+    using namespace MasteringParameter;
+    if (index == ceiling)
+        return inRange (value, -6.0, 0.0) ? "" : "the ceiling must lie between -6 and 0 dB";
+    if (index == truePeak)
+        return value == 0.0 || value == 1.0 ? "" : "truePeak must be 0 or 1";
+    return inRange (value, 0.0, 1.0) ? "" : std::string (masteringParameterName (index)) + " must lie between 0 and 1";
+}
+
+std::optional<DitherType> ditherNamed (const std::string& name)
+{
+    if (name == "none") return DitherType::none;
+    if (name == "rectangular") return DitherType::rectangular;
+    if (name == "triangular") return DitherType::triangular;
+    if (name == "powr2") return DitherType::powR2;
+    return std::nullopt;
+}
+
+Result failure (std::string message)
+{
+    return { std::nullopt, std::move (message) };
+}
+}
+
+Result parseMasterArguments (const std::vector<std::string>& arguments)
+{
+    CommandLine request;
+    request.command = CommandLine::Command::master;
+    auto& options = request.master;
+    std::optional<TrackFormat> format;
+
+    auto optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        // After "--" every argument is a file, whatever it starts with.
+        if (optionsEnded || argument == "--")
+        {
+            if (! optionsEnded)
+                optionsEnded = true;
+            else
+                options.inputs.push_back (argument);
+            continue;
+        }
+
+        const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
+                             || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
+                             || argument == "--format" || argument == "--dither" || argument == "--selection";
+        if (takesValue && i + 1 >= arguments.size())
+            return failure (argument + " needs a value");
+        const auto value = takesValue ? arguments[++i] : std::string();
+
+        if (argument == "-o")
+            options.output = value;
+        else if (argument == "-O")
+            options.outputFolder = value;
+        else if (argument == "--target-lufs")
+        {
+            const auto number = parseNumber (value);
+            if (! number || ! inRange (*number, -30.0, -5.0))
+                return failure ("--target-lufs takes a loudness between -30 and -5 LUFS");
+            options.targetLufs = *number;
+        }
+        else if (argument == "--preset")
+            options.presetName = value;
+        else if (argument == "--set")
+        {
+            const auto equals = value.find ('=');
+            if (equals == std::string::npos)
+                return failure ("--set takes PARAM=VALUE, not '" + value + "'");
+            const auto name = value.substr (0, equals);
+            const auto index = findMasteringParameter (name);
+            if (! index)
+                return failure ("--set: '" + name + "' is not one of the twelve parameter names");
+            const auto number = parseNumber (value.substr (equals + 1));
+            if (! number)
+                return failure ("--set " + name + ": '" + value.substr (equals + 1) + "' is not a number");
+            if (const auto problem = checkParameter (*index, *number); ! problem.empty())
+                return failure (problem);
+            options.parameterOverrides.emplace_back (*index, (float) *number);
+        }
+        else if (argument == "--ceiling")
+        {
+            const auto number = parseNumber (value);
+            if (! number || ! inRange (*number, -6.0, 0.0))
+                return failure ("the ceiling must lie between -6 and 0 dB");
+            options.parameterOverrides.emplace_back (MasteringParameter::ceiling, (float) *number);
+        }
+        else if (argument == "--true-peak")
+        {
+            if (value != "on" && value != "off")
+                return failure ("--true-peak takes on or off");
+            options.parameterOverrides.emplace_back (MasteringParameter::truePeak, value == "on" ? 1.0f : 0.0f);
+        }
+        else if (argument == "--rate")
+        {
+            if (value == "same")
+                options.targetSampleRate = 0.0;
+            else if (value == "44100" || value == "48000" || value == "88200" || value == "96000")
+                options.targetSampleRate = std::stod (value);
+            else
+                return failure ("--rate takes same, 44100, 48000, 88200 or 96000");
+        }
+        else if (argument == "--bits")
+        {
+            if (value != "16" && value != "24" && value != "32")
+                return failure ("--bits takes 16, 24 or 32");
+            options.exportSettings.bitDepth = std::stoi (value);
+        }
+        else if (argument == "--format")
+        {
+            format = trackFormatNamed (value);
+            if (! format)
+                return failure ("--format takes wav, aiff or flac");
+        }
+        else if (argument == "--dither")
+        {
+            const auto dither = ditherNamed (value);
+            if (! dither)
+                return failure ("--dither takes none, rectangular, triangular or powr2");
+            options.exportSettings.dither = *dither;
+        }
+        else if (argument == "--selection")
+        {
+            const auto colon = value.find (':');
+            const auto start = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (0, colon));
+            const auto end = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (colon + 1));
+            if (! start || ! end || ! inRange (*start, 0.0, 1.0) || ! inRange (*end, *start, 1.0))
+                return failure ("--selection takes START:END with 0 <= START < END <= 1");
+            if (*start == *end)
+                return failure ("--selection " + value + " is empty: END must lie after START");
+            options.selection = std::make_pair (*start, *end);
+        }
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (! argument.empty() && argument[0] == '-')
+            return failure ("unknown option " + argument);
+        else
+            options.inputs.push_back (argument);
+    }
+
+    if (options.inputs.empty())
+        return failure ("master needs an INPUT file");
+    if (options.output.empty() == options.outputFolder.empty())
+        return failure ("master needs either -o OUTPUT (one input) or -O FOLDER");
+    if (! options.output.empty() && options.inputs.size() > 1)
+        return failure ("-o takes one input; use -O FOLDER for several");
+
+    // The written format is the one the output's name says: data of one
+    // format under another's extension helps nobody.
+    if (! options.output.empty())
+    {
+        const auto extension = juce::File (juce::String (options.output)).getFileExtension();
+        const auto named = trackFormatOfExtension (extension);
+        if (extension.isNotEmpty() && ! named)
+            return failure ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac)");
+        if (named && format && *named != *format)
+            return failure ("OUTPUT's extension " + extension.toStdString() + " contradicts --format");
+        format = format ? format : named;
+    }
+    options.exportSettings.format = format.value_or (TrackFormat::wav);
+    if (options.exportSettings.format == TrackFormat::flac && options.exportSettings.bitDepth == 32)
+        return failure ("FLAC holds 16 or 24 bits, not 32");
+    return { request, {} };
+}
+

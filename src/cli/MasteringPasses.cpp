@@ -1,0 +1,114 @@
+#include "MasteringPasses.h"
+
+#include "engine/TrackAnalysis.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
+namespace
+{
+// Runs the job on a worker, as the app does, while this thread shows
+// progress and watches for an interrupt.
+IProcessor::BufferPtr runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted,
+                              ProgressDisplay& progress)
+{
+    auto finished = std::async (std::launch::async, [processor] { processor->process(); });
+    while (finished.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+    {
+        if (interrupted)
+            processor->cancel();
+        progress.update (*processor);
+    }
+    progress.finish();
+    return processor->status.load() == Processed && ! interrupted ? processor->getProcessedBuffer() : nullptr;
+}
+
+
+float gainFor (double fromLufs, double toLufs)
+{
+    return (float) std::pow (10.0, (toLufs - fromLufs) / 20.0);
+}
+
+std::string formatted (double lufs)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.2f LUFS", lufs);
+    return text;
+}
+}
+
+juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track)
+{
+    const auto start = (int) (track.getNumSamples() * processor.processedStart.load());
+    const auto end = (int) (track.getNumSamples() * processor.processedEnd.load());
+    return juce::AudioBuffer<float> (track.getArrayOfWritePointers(), track.getNumChannels(), start, std::max (0, end - start));
+}
+
+MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shared_ptr<ProcessorTypeI>& processor,
+                               ParameterSet parameters, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
+{
+    MasteringPasses result;
+    const auto requestedRate = processor->targetSampleRate;
+    const auto masterAt = [&] (float drive) -> std::optional<double>
+    {
+        parameters[MasteringParameter::loudness] = drive;
+        writeMasteringParameters (parameters);
+        processor->targetSampleRate = requestedRate;
+        result.track = runJob (processor, interrupted, progress);
+        ++result.passes;
+        return result.track != nullptr ? integratedLoudnessOf (processedRange (*processor, *result.track), processor->targetSampleRate) : std::nullopt;
+    };
+
+    const auto chosenDrive = parameters[MasteringParameter::loudness];
+    const auto chosen = masterAt (chosenDrive);
+    if (! targetLufs || result.track == nullptr)
+        return result;
+    if (! chosen)
+    {
+        result.shortfall = "it is silent: no loudness to bring to " + formatted (*targetLufs);
+        return result;
+    }
+    if (*chosen >= *targetLufs)
+    {
+        result.gain = gainFor (*chosen, *targetLufs);
+        return result;
+    }
+
+    // Quieter than the target: find the least drive that reaches it.
+    auto reached = masterAt (1.0f);
+    if (result.track == nullptr)
+        return result;
+    if (! reached || *reached < *targetLufs)
+    {
+        result.shortfall = "the full LOUDNESS drive reaches " + (reached ? formatted (*reached) : std::string ("no loudness"))
+                         + ", short of " + formatted (*targetLufs) + "; mastered at the full drive";
+        return result;
+    }
+
+    // Within half a LU above the target the turn-down costs little; a few
+    // halvings of the drive's interval get there.
+    auto quiet = chosenDrive, loud = 1.0f;
+    auto loudTrack = result.track;
+    for (int step = 0; step < 6 && *reached - *targetLufs > 0.5; ++step)
+    {
+        const auto middle = 0.5f * (quiet + loud);
+        const auto measured = masterAt (middle);
+        if (result.track == nullptr)
+            return result;
+        if (measured && *measured >= *targetLufs)
+        {
+            loud = middle;
+            reached = measured;
+            loudTrack = result.track;
+        }
+        else
+        {
+            quiet = middle;
+        }
+    }
+    result.track = loudTrack;
+    result.gain = gainFor (*reached, *targetLufs);
+    return result;
+}

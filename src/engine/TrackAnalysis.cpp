@@ -1,0 +1,106 @@
+#include "TrackAnalysis.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int blockFrames = 1 << 15;
+
+std::optional<double> measured (float value)
+{
+    if (value <= LoudnessMeter::noMeasurement)
+        return std::nullopt;
+    return (double) value;
+}
+
+double decibels (float gain)
+{
+    return gain > 0.0f ? 20.0 * std::log10 ((double) gain) : -HUGE_VAL;
+}
+}
+
+TrackAnalyser::TrackAnalyser (double sampleRate, int numChannels)
+    : rate (sampleRate), channels (numChannels), truePeaks ((size_t) numChannels, TruePeakMeter (sampleRate))
+{
+    loudness.prepare (sampleRate);
+}
+
+void TrackAnalyser::add (const juce::AudioBuffer<float>& block, int startFrame, int numFrames)
+{
+    if (channels == 0 || numFrames <= 0)
+        return;
+    const auto loudnessChannels = std::min (channels, 2);
+    const float* stereo[] = { block.getReadPointer (0, startFrame), block.getReadPointer (loudnessChannels - 1, startFrame) };
+    loudness.process (stereo, loudnessChannels, numFrames);
+    for (int channel = 0; channel < channels; ++channel)
+        truePeaks[(size_t) channel].process (block.getReadPointer (channel, startFrame), numFrames);
+    samplePeak = std::max (samplePeak, block.getMagnitude (startFrame, numFrames));
+    frames += numFrames;
+}
+
+TrackAnalysis TrackAnalyser::result() const
+{
+    TrackAnalysis analysis;
+    analysis.integratedLufs = measured (loudness.integratedLoudness.load());
+    analysis.loudnessRangeLu = measured (loudness.loudnessRange.load());
+    analysis.maxMomentaryLufs = measured (loudness.maxMomentaryLoudness.load());
+    analysis.maxShortTermLufs = measured (loudness.maxShortTermLoudness.load());
+    float truePeak = 0.0f;
+    for (const auto& meter : truePeaks)
+        truePeak = std::max (truePeak, meter.peak());
+    analysis.truePeakDbtp = decibels (truePeak);
+    analysis.samplePeakDbfs = decibels (samplePeak);
+    analysis.seconds = (double) frames / rate;
+    analysis.sampleRate = rate;
+    analysis.channels = channels;
+    return analysis;
+}
+
+std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track, double sampleRate,
+                                           const std::function<void (float)>& progress, const std::atomic<bool>* interrupted)
+{
+    TrackAnalyser analyser (sampleRate, track.getNumChannels());
+    const auto frames = track.getNumSamples();
+    for (int start = 0; start < frames; start += blockFrames)
+    {
+        if (interrupted != nullptr && interrupted->load())
+            return std::nullopt;
+        const auto count = std::min (blockFrames, frames - start);
+        analyser.add (track, start, count);
+        if (progress)
+            progress ((float) (start + count) / (float) frames);
+    }
+    return analyser.result();
+}
+
+std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& track, double sampleRate)
+{
+    if (track.getNumChannels() == 0)
+        return std::nullopt;
+    LoudnessMeter meter;
+    meter.prepare (sampleRate);
+    const float* stereo[] = { track.getReadPointer (0), track.getReadPointer (std::min (track.getNumChannels(), 2) - 1) };
+    meter.process (stereo, std::min (track.getNumChannels(), 2), track.getNumSamples());
+    return measured (meter.integratedLoudness.load());
+}
+
+std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return std::nullopt;
+
+    const auto channels = (int) reader->numChannels;
+    TrackAnalyser analyser (reader->sampleRate, channels);
+    juce::AudioBuffer<float> block (channels, blockFrames);
+    for (juce::int64 start = 0; start < reader->lengthInSamples; start += blockFrames)
+    {
+        const auto count = (int) std::min<juce::int64> (blockFrames, reader->lengthInSamples - start);
+        if (! reader->read (&block, 0, count, start, true, true))
+            return std::nullopt;
+        analyser.add (block, 0, count);
+    }
+    return analyser.result();
+}
