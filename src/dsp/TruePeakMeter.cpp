@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace
 {
 // ITU-R BS.1770-4 Annex 2: the four phases of the 4× interpolation filter.
@@ -23,46 +25,42 @@ TruePeakMeter::TruePeakMeter (double sampleRate)
 {
 }
 
-// Each phase's output for the window ending at `newest`: tap j meets the
-// sample j places back.
-float TruePeakMeter::interpolatedPeak (const std::array<float, 2 * taps>& samples, int newest) const noexcept
-{
-    float result = 0.0f;
-    const auto* window = samples.data() + newest + taps; // window[-j] is the sample j places back
-    for (int phase = 0; phaseStep > 0 && phase < 4; phase += phaseStep)
-    {
-        float sum = 0.0f;
-        for (int j = 0; j < taps; ++j)
-            sum += phases[phase][j] * window[-j];
-        result = std::max (result, std::abs (sum));
-    }
-    return result;
-}
-
 void TruePeakMeter::process (const float* samples, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += blockSize)
+        processBlock (samples + start, std::min (blockSize, numSamples - start));
+}
+
+// Each phase as a whole-block FIR (tap j meets the sample j places back),
+// so the multiply-adds and the peak search run vectorised.
+void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
+{
+    using Vectors = juce::FloatVectorOperations;
+    const auto largest = [] (const float* values, int count)
     {
-        highest = std::max (highest, std::abs (samples[i]));
-        position = (position + 1) % taps;
-        history[(size_t) position] = history[(size_t) (position + taps)] = samples[i];
-        highest = std::max (highest, interpolatedPeak (history, position));
+        const auto range = Vectors::findMinAndMax (values, count);
+        return std::max (range.getEnd(), -range.getStart());
+    };
+
+    highest = std::max (highest, largest (samples, numSamples));
+    std::copy (samples, samples + numSamples, window.begin() + taps - 1);
+    for (int phase = 0; phaseStep > 0 && phase < 4; phase += phaseStep)
+    {
+        Vectors::clear (phaseOutput.data(), numSamples);
+        for (int j = 0; j < taps; ++j)
+            Vectors::addWithMultiply (phaseOutput.data(), window.data() + taps - 1 - j, phases[phase][j], numSamples);
+        highest = std::max (highest, largest (phaseOutput.data(), numSamples));
     }
+    std::copy (window.begin() + numSamples, window.begin() + numSamples + taps - 1, window.begin());
 }
 
 float TruePeakMeter::peak() const noexcept
 {
-    // The filter still rings over the last samples: flush it with silence.
-    auto flushed = history;
-    auto newest = position;
-    auto result = highest;
-    for (int i = 0; i < taps - 1; ++i)
-    {
-        newest = (newest + 1) % taps;
-        flushed[(size_t) newest] = flushed[(size_t) (newest + taps)] = 0.0f;
-        result = std::max (result, interpolatedPeak (flushed, newest));
-    }
-    return result;
+    // The filter still rings over the last samples: flush a copy with silence.
+    auto flushed = *this;
+    const std::array<float, taps - 1> silence {};
+    flushed.process (silence.data(), (int) silence.size());
+    return flushed.highest;
 }
 
 float truePeakOf (const float* samples, int numSamples, double sampleRate) noexcept

@@ -20,12 +20,14 @@ public:
 
 private:
     static constexpr int taps = 12;
+    static constexpr int blockSize = 256;
 
-    float interpolatedPeak (const std::array<float, 2 * taps>& history, int newest) const noexcept;
+    void processBlock (const float* samples, int numSamples) noexcept;
 
     int phaseStep; // 1: all four phases, 2: every other one, 0: none
-    std::array<float, 2 * taps> history {}; // the last samples twice over, so any window is contiguous
-    int position = 0;
+    // The last taps − 1 samples, then the block being measured.
+    std::array<float, taps - 1 + blockSize> window {};
+    std::array<float, blockSize> phaseOutput {};
     float highest = 0.0f;
 };
 
