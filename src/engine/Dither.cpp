@@ -21,6 +21,8 @@ TrackDither::TrackDither (DitherType ditherType, int bitDepth, double sampleRate
     for (int channel = 0; channel < numChannels; ++channel)
     {
         channels.push_back ({ generator, walk, bandpass });
+        if (type == DitherType::none)
+            continue;
         if (type != DitherType::triangular)
         {
             generator.discard ((unsigned long long) numSamples);

@@ -1,11 +1,12 @@
 #include "OfflineMasteringChain.h"
 
+#include "ChannelPair.h"
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
 #include "dsp/TruePeakMeter.h"
 
+#include <algorithm>
 #include <cmath>
-#include <future>
 
 namespace
 {
@@ -14,6 +15,17 @@ constexpr int outputChannels = 2;
 // Progress fields are polled by a screen; ordering against the audio data
 // does not matter, so the per-sample stores stay cheap.
 constexpr auto relaxed = std::memory_order_relaxed;
+
+// Progress is published, and cancellation checked, once a block: about a
+// tenth of a millisecond of work, far below what a screen or a person notices.
+constexpr int progressBlock = 4096;
+
+// The robust peak's clip, then the normalising gain: x clamped to ±peak, × gain.
+void clipAndScale (float* samples, int count, float peak, float gain) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::clamp (samples[i], -peak, peak) * gain;
+}
 }
 
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
@@ -115,12 +127,11 @@ bool OfflineMasteringChain::normalise()
     for (int channel = 0; channel < outputChannels; ++channel)
     {
         auto* samples = output->getWritePointer (channel);
-        for (int i = plan.start; i < plan.end; ++i)
+        for (int start = plan.start; start < plan.end; start += progressBlock)
         {
-            const auto x = samples[i];
-            samples[i] = (x > 0.0f ? std::min (x, peak) : std::max (x, -peak)) * gain;
-
-            const auto share = (float) (i - plan.start + 1) / count;
+            const auto frames = std::min (progressBlock, plan.end - start);
+            clipAndScale (samples + start, frames, peak, gain);
+            const auto share = (float) (start + frames - plan.start) / count;
             setProgress (share, ((float) channel + share) / outputChannels);
             bumpProgress();
         }
@@ -128,19 +139,6 @@ bool OfflineMasteringChain::normalise()
             return false;
     }
     return true;
-}
-
-namespace
-{
-// The two channels' independent steps run on two cores. A failure on
-// either (memory running out) reaches the caller, after both have ended.
-template <typename Step>
-void onBothChannels (Step step)
-{
-    auto second = std::async (std::launch::async, [&step] { step (1); });
-    step (0);
-    second.get();
-}
 }
 
 bool OfflineMasteringChain::applyNetwork()
@@ -155,32 +153,24 @@ bool OfflineMasteringChain::applyNetwork()
     network.setUp (parameters, settings);
 
     std::array<float*, 2> channels { output->getWritePointer (0), output->getWritePointer (1) };
-    std::array<std::vector<float>, 2> processed;
-    for (auto& channel : processed)
-        channel.resize ((size_t) settings.maxBlockFrames);
-
+    ChannelPair bothChannels;
     for (int blockStart = plan.start; blockStart < plan.end; blockStart += settings.maxBlockFrames)
     {
         const auto frames = std::min (settings.maxBlockFrames, plan.end - blockStart);
 
         if (bandSplit == NetworkSettings::BandSplit::grouped)
-            onBothChannels ([&] (int c) { network.splitChannel (c, channels[(size_t) c] + blockStart, frames); });
+            bothChannels.run ([&] (int c) { network.splitChannel (c, channels[(size_t) c] + blockStart, frames); });
         else
             network.splitBlock (channels[0] + blockStart, channels[1] + blockStart, frames);
         network.mixMidSide (frames);
-        onBothChannels ([&] (int c) { network.finishChannel (c, processed[(size_t) c].data(), frames); });
+        // The split has taken the block's input, so the result goes in its place.
+        bothChannels.run ([&] (int c) { network.finishChannel (c, channels[(size_t) c] + blockStart, frames); });
 
-        // Written frame by frame, so a cancel stops right after the current frame.
-        for (int i = 0; i < frames; ++i)
-        {
-            channels[0][blockStart + i] = processed[0][(size_t) i];
-            channels[1][blockStart + i] = processed[1][(size_t) i];
-            const auto share = (float) (blockStart + i - plan.start + 1) / count;
-            setProgress (share, share);
-            bumpProgress();
-            if (cancelled())
-                return false;
-        }
+        const auto share = (float) (blockStart + frames - plan.start) / count;
+        setProgress (share, share);
+        bumpProgress();
+        if (cancelled())
+            return false;
     }
     return true;
 }
@@ -195,10 +185,9 @@ float OfflineMasteringChain::detectPeak()
     {
         // Measured over the processed range alone, from silence to silence.
         std::vector<TruePeakMeter> meters (outputChannels, TruePeakMeter (plan.procRate));
-        constexpr int blockFrames = 4096;
-        for (int start = plan.start; start < plan.end; start += blockFrames)
+        for (int start = plan.start; start < plan.end; start += progressBlock)
         {
-            const auto frames = std::min (blockFrames, plan.end - start);
+            const auto frames = std::min (progressBlock, plan.end - start);
             for (int channel = 0; channel < outputChannels; ++channel)
                 meters[(size_t) channel].process (output->getReadPointer (channel, start), frames);
             const auto share = (float) (start + frames - plan.start) / count;
@@ -210,12 +199,11 @@ float OfflineMasteringChain::detectPeak()
     }
     else
     {
-        for (int i = plan.start; i < plan.end; ++i)
+        for (int start = plan.start; start < plan.end; start += progressBlock)
         {
-            for (int channel = 0; channel < outputChannels; ++channel)
-                peak = std::max (peak, std::abs (output->getSample (channel, i)));
-
-            const auto share = (float) (i - plan.start + 1) / count;
+            const auto frames = std::min (progressBlock, plan.end - start);
+            peak = std::max (peak, output->getMagnitude (start, frames));
+            const auto share = (float) (start + frames - plan.start) / count;
             setProgress (share, share);
             bumpProgress();
         }
@@ -239,10 +227,11 @@ void OfflineMasteringChain::finalise (float peak)
         writeDiagnosticLine ("Finalising compress channel " + std::to_string (channel));
 
         auto* samples = output->getWritePointer (channel);
-        for (int i = plan.start; i < plan.end; ++i)
+        for (int start = plan.start; start < plan.end; start += progressBlock)
         {
-            samples[i] *= gain;
-            processor.stageProgress.store ((float) (i - plan.start + 1) / count, relaxed);
+            const auto frames = std::min (progressBlock, plan.end - start);
+            juce::FloatVectorOperations::multiply (samples + start, gain, frames);
+            processor.stageProgress.store ((float) (start + frames - plan.start) / count, relaxed);
             bumpProgress();
         }
         processor.stageFraction = ((float) channel + processor.stageProgress) / outputChannels;

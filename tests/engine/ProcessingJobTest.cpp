@@ -49,9 +49,9 @@ TEST_F (ProcessingJob, CompletesWithTheFullProgressProtocol)
     EXPECT_EQ (processor->stageIndex.load(), 5);
     EXPECT_EQ (processor->stageName.get(), "Finalising channel 1");
     EXPECT_FLOAT_EQ (processor->stageFraction.load(), 1.0f);
-    // Two bumps around resampling, then one per sample in four stages (two
-    // channels each in normalisation and finalising).
-    EXPECT_EQ (processor->progressCounter.load(), 2 + 1000 * 2 + 1000 + 1000 + 1000 * 2);
+    // Two bumps around resampling, then one per block of up to 4096 frames
+    // in four stages (two channels each in normalisation and finalising).
+    EXPECT_EQ (processor->progressCounter.load(), 2 + 2 + 1 + 1 + 2);
     EXPECT_EQ (processor->targetSampleRate, 44100.0);
     EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Finalising compress channel 0", "Finalising compress channel 1" }));
 
