@@ -1,13 +1,16 @@
 #include "persistence/PresetText.h"
+#include "persistence/XmlReading.h"
 
 #include <cstdlib>
 
-// Any text either reads as a preset list or is refused; a list read back
-// from its own written form has the same names and protection.
+// Any bytes, taken as the presets file's are, either read as a preset list
+// or are refused; a list read back from its own written form has the same
+// names and protection.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     juce::String problem;
-    const auto presets = parsePresetList (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size), problem);
+    const auto text = utf8Text (data, size, problem);
+    const auto presets = text ? parsePresetList (*text, problem) : std::nullopt;
     if (! presets)
         return 0;
 

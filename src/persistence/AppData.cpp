@@ -46,7 +46,8 @@ bool readSettings()
         return true;
 
     juce::String problem;
-    const auto root = parseXmlText (file.loadFileAsString(), problem);
+    const auto text = readUtf8File (file, problem);
+    const auto root = text ? parseXmlText (*text, problem) : nullptr;
     if (root == nullptr)
     {
         writeDiagnosticLine ("warning: the settings file " + file.getFullPathName().toStdString() + " cannot be read: "

@@ -6,6 +6,7 @@
 #include "AppData.h"
 #include "FileReplacement.h"
 #include "PresetText.h"
+#include "XmlReading.h"
 #include "engine/Diagnostics.h"
 #include "engine/MasteringParameters.h"
 #include "engine/PresetParameters.h"
@@ -45,22 +46,23 @@ juce::String keepUnreadableCopy (const juce::File& file)
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
 {
     const juce::File file (presetsFilePath);
-    juce::String text;
+    juce::String problem;
+    std::optional<juce::String> text;
 
     // Without a file the factory set is used as written, even when the file
     // cannot be created, so a read-only folder still gives the built-in presets.
     if (file.exists())
     {
-        text = file.loadFileAsString();
+        text = readUtf8File (file, problem);
     }
     else
     {
         text = factoryPresetText();
-        replaceFileContents (file, text);
+        replaceFileContents (file, *text);
     }
 
-    juce::String problem;
-    if (auto presets = parsePresetList (text, problem))
+    auto presets = text ? parsePresetList (*text, problem) : std::nullopt;
+    if (presets)
     {
         processor->presets = std::move (*presets);
     }

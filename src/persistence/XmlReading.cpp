@@ -1,6 +1,7 @@
 #include "XmlReading.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -51,6 +52,33 @@ int nestingDepth (const juce::String& text, int limit)
     }
     return deepest;
 }
+}
+
+std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::String& problem)
+{
+    auto* text = static_cast<const char*> (bytes);
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    {
+        problem = "it is not UTF-8 text";
+        return std::nullopt;
+    }
+    return juce::String::fromUTF8 (text, (int) size);
+}
+
+std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& problem)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        problem = "it cannot be read";
+        return std::nullopt;
+    }
+    return utf8Text (bytes.getData(), bytes.getSize(), problem);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& problem)

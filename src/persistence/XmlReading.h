@@ -3,10 +3,19 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 // Our files nest a few levels; a file nesting far deeper is refused before
 // the parser, whose recursion would run out of stack on it.
 constexpr int deepestXmlNesting = 64;
+
+// Bytes as text, if they are UTF-8 (a byte-order mark is skipped): the XML
+// parser would read past the end of malformed UTF-8. Nothing, with
+// `problem` saying why, when they are not.
+std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::String& problem);
+
+// A whole file's text, as utf8Text takes it.
+std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& problem);
 
 // The document element of `text`, or null with `problem` saying why not.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& problem);

@@ -148,17 +148,20 @@ TEST_F (PresetFile, ValuesOutsideTheirRangeAreBroughtInWithAWarning)
 TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
-    const std::pair<juce::String, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         { "", "not well-formed" },
         { "not xml at all", "not well-formed" },
         { "<xml><presets><preset>", "not well-formed" },
         { "<xml><other/></xml>", "no presets element" },
         { "<presets/>", "no presets element" },
-        { "<xml><presets>" + deep + "</presets></xml>", "nest deeper than 64 levels" },
+        { "<xml><presets>" + deep.toStdString() + "</presets></xml>", "nest deeper than 64 levels" },
+        // Found by fuzzing: malformed UTF-8 made the XML parser read past the text's end.
+        { "<xml><presets><preset><name>Mas</na\xff\xff\xff", "not UTF-8 text" },
     };
-    for (const auto& [text, problem] : cases)
+    for (const auto& [bytes, problem] : cases)
     {
-        ASSERT_TRUE (presetsFile().replaceWithText (text));
+        // Writing no data would delete the file instead.
+        ASSERT_TRUE (bytes.empty() ? presetsFile().replaceWithText ("") : presetsFile().replaceWithData (bytes.data(), bytes.size()));
         presetsFile().setLastModificationTime (juce::Time (2026, 11, 14, 9, 30, 5));
         diagnostics.lines.clear();
 
@@ -167,7 +170,9 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
         EXPECT_TRUE (again->presets.empty()) << problem;
 
         const auto copy = presetsFile().getSiblingFile ("presets.2.xml.unreadable-20261214-093005");
-        EXPECT_EQ (copy.loadFileAsString(), text) << "the user's file is kept before anything writes over it";
+        juce::MemoryBlock kept;
+        copy.loadFileAsData (kept);
+        EXPECT_EQ (kept.toString().toStdString(), bytes) << "the user's file is kept before anything writes over it";
         ASSERT_EQ (diagnostics.lines.size(), 1u);
         EXPECT_EQ (diagnostics.lines[0].rfind ("warning: the presets file " + presetsFilePath.toStdString() + " cannot be read: ", 0), 0u);
         EXPECT_NE (diagnostics.lines[0].find (problem), std::string::npos) << diagnostics.lines[0];
