@@ -5,10 +5,12 @@
 
 namespace
 {
-// How deep the elements of `text` nest, counting no further than `limit` + 1.
-// Comments, CDATA, declarations and quoted attribute values are skipped, so
+// What in `text` the parser cannot take, or nothing: elements nesting deeper
+// than `deepestXmlNesting` (its recursion would run out of stack), or a
+// processing instruction inside an element (it loops for ever when text
+// follows one). Comments, CDATA and quoted attribute values are skipped, so
 // what they hold does not count.
-int nestingDepth (const juce::String& text, int limit)
+juce::String whatTheParserCannotTake (const juce::String& text)
 {
     const auto* p = text.toRawUTF8();
     const auto skipPast = [&p] (const char* end)
@@ -17,8 +19,8 @@ int nestingDepth (const juce::String& text, int limit)
         p = found != nullptr ? found + std::strlen (end) : p + std::strlen (p);
     };
 
-    int depth = 0, deepest = 0;
-    while (*p != 0 && deepest <= limit)
+    int depth = 0;
+    while (*p != 0)
     {
         if (*p++ != '<')
             continue;
@@ -26,6 +28,8 @@ int nestingDepth (const juce::String& text, int limit)
             skipPast ("-->");
         else if (std::strncmp (p, "![CDATA[", 8) == 0)
             skipPast ("]]>");
+        else if (*p == '?' && depth > 0)
+            return "it holds a processing instruction inside an element";
         else if (*p == '?' || *p == '!')
             skipPast (">");
         else if (*p == '/')
@@ -46,11 +50,11 @@ int nestingDepth (const juce::String& text, int limit)
             }
             if (*p == '>')
                 ++p;
-            if (last != '/')
-                deepest = std::max (deepest, ++depth);
+            if (last != '/' && ++depth > deepestXmlNesting)
+                return "its elements nest deeper than " + juce::String (deepestXmlNesting) + " levels";
         }
     }
-    return deepest;
+    return {};
 }
 }
 
@@ -83,11 +87,9 @@ std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& 
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& problem)
 {
-    if (nestingDepth (text, deepestXmlNesting) > deepestXmlNesting)
-    {
-        problem = "its elements nest deeper than " + juce::String (deepestXmlNesting) + " levels";
+    problem = whatTheParserCannotTake (text);
+    if (problem.isNotEmpty())
         return nullptr;
-    }
 
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();

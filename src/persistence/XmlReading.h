@@ -9,6 +9,11 @@
 // the parser, whose recursion would run out of stack on it.
 constexpr int deepestXmlNesting = 64;
 
+// Text the parser is known to mishandle is refused before it: malformed
+// UTF-8 (read past its end), deep nesting (stack exhausted), a processing
+// instruction inside an element (endless loop). The first and the last
+// were found by fuzzing.
+
 // Bytes as text, if they are UTF-8 (a byte-order mark is skipped): the XML
 // parser would read past the end of malformed UTF-8. Nothing, with
 // `problem` saying why, when they are not.

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P (Files, ReadSettings,
                                              SettingsCase { "upperCase", "<xml><fftRenderEngine>GPU</fftRenderEngine></xml>", "GPU" },
                                              SettingsCase { "garbage", "<<<not xml", "gpu" },
                                              SettingsCase { "tooDeep", deeplyNested.c_str(), "gpu" },
+                                             // Found by fuzzing: text after a processing instruction hung the parser.
+                                             SettingsCase { "instructionInside", "<xml><fftRenderEngine><?x?>software</fftRenderEngine></xml>", "gpu" },
                                              SettingsCase { "noElement", "<xml><other>software</other></xml>", "gpu" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
