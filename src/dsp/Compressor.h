@@ -65,9 +65,10 @@ private:
         if (detected < threshold)
             return delayed;
 
-        const float level = 20.0f * std::log10 ((float) detected);
-        const auto gainDb = (float) std::min (0.0, (double) ((thresholdDb - level) * ratio));
-        return (T) std::pow (10.0, gainDb * 0.05) * delayed * outputGain;
+        // 10^((thresholdDb − level) × ratio / 20) is (threshold / detected)^ratio:
+        // the same gain without the trip through decibels.
+        const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / detected)));
+        return (T) std::min (1.0f, gain) * delayed * outputGain;
     }
 };
 }

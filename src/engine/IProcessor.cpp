@@ -20,11 +20,19 @@ bool hasSupportedSampleSize (const juce::AudioFormatReader& reader)
     return ! isUncompressed (reader) || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// Uncompressed formats hold a fixed number of bytes per frame, so the file's
-// size bounds what it can contain whatever its header says.
+// The file's size bounds what it can contain, whatever its header says:
+// uncompressed formats take a fixed number of bytes a frame; a FLAC frame
+// of at least 8 + channels bytes holds at most 65535 frames, an MP3 frame of
+// at least 16 bytes at most 1152.
 juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file)
 {
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+    const auto channels = (juce::int64) reader.numChannels;
+    if (reader.getFormatName() == "FLAC file")
+        return file.getSize() / (8 + channels) * 65535;
+    if (reader.getFormatName() == "MP3 file")
+        return file.getSize() / 16 * 1152;
+
+    const auto bytesPerFrame = channels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
     if (! isUncompressed (reader) || bytesPerFrame <= 0)
         return std::numeric_limits<juce::int64>::max();
     return file.getSize() / bytesPerFrame;
@@ -209,7 +217,7 @@ bool IProcessor::decode (const juce::File& file)
 
     // A compressed file's header may claim far more than it holds, and the
     // reader fills what is missing with zeros: refuse what memory cannot take.
-    const auto hours = juce::String ((double) held / reader->sampleRate / 3600.0, 1);
+    const auto hours = juce::String ((double) reader->lengthInSamples / reader->sampleRate / 3600.0, 1);
     if (! fitsInMemory (channels, held))
     {
         loadFailureReason = "there is not enough memory to load it (it declares " + hours + " hours)";

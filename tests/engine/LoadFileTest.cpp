@@ -157,14 +157,14 @@ juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const j
     return out.getMemoryBlock();
 }
 
-// A real one-second eight-channel FLAC whose header then claims `totalSamples`.
-juce::MemoryBlock flacDeclaring (juce::int64 totalSamples)
+// A real one-second FLAC (a tone, or silence) whose header then claims `totalSamples`.
+juce::MemoryBlock flacDeclaring (juce::int64 totalSamples, int channels = 8, float level = 0.5f)
 {
     juce::MemoryBlock bytes;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
-            new juce::MemoryOutputStream (bytes, false), 44100.0, 8, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (AudioFixtures::tone (8, 44100, 44100.0), 0, 44100);
+            new juce::MemoryOutputStream (bytes, false), 44100.0, (unsigned int) channels, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (AudioFixtures::tone (channels, 44100, 44100.0, level), 0, 44100);
     }
     // The stream info's last 36 bits of its 64 at byte 18 count the samples.
     auto* field = static_cast<juce::uint8*> (bytes.getData()) + 18;
@@ -210,6 +210,21 @@ TEST (LoadFile, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatItHolds)
         ASSERT_EQ (processor.loadWarnings.size(), 1) << c.name;
         EXPECT_TRUE (processor.loadWarnings[0].contains (c.warning)) << processor.loadWarnings[0];
     }
+}
+
+// Found by fuzzing: a 7 kB FLAC claiming 120 million frames took 3.7 GB.
+TEST (LoadFile, ACompressedFileLoadsNoMoreThanItsBytesCanHold)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto bytes = flacDeclaring (std::numeric_limits<int>::max(), 1, 0.0f);
+    const auto file = folder.file ("silence.flac");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ProcessorTypeI processor;
+    loadInto (processor, file);
+    ASSERT_EQ (processor.status.load(), Loaded) << processor.loadFailureReason;
+    EXPECT_LE (processor.getSourceBuffer()->getNumSamples(), (juce::int64) bytes.getSize() / 9 * 65535);
+    EXPECT_TRUE (processor.loadWarnings.joinIntoString ("|").contains ("before the length its header declares"));
 }
 
 TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
