@@ -69,7 +69,9 @@ juce::String escapePresetText (const juce::String& text)
         .replace ("\"", "&quot;")
         .replace ("'", "&apos;")
         .replace ("<", "&lt;")
-        .replace (">", "&gt;");
+        .replace (">", "&gt;")
+        // A parser turns a bare carriage return into a line feed.
+        .replace ("\r", "&#13;");
 }
 
 juce::String presetElement (const Preset& preset)

@@ -236,3 +236,15 @@ TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
     EXPECT_EQ (addPreset (*processor, "Kept in memory"), 7);
     EXPECT_EQ (processor->presetCount, 8);
 }
+
+// Found by fuzzing: a name with a carriage return came back with a line feed.
+TEST (PresetText, NamesWithControlCharactersComeBackAsTheyWere)
+{
+    auto presets = factoryPresets();
+    presets.resize (1);
+    presets[0].name = "two\rlines\nand\ta tab";
+    juce::String problem;
+    const auto again = parsePresetList (presetListText (presets), problem);
+    ASSERT_TRUE (again.has_value()) << problem;
+    EXPECT_EQ (again->at (0).name, presets[0].name);
+}
