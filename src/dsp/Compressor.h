@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Envelope.h"
-#include "FastMath.h"
 #include "Lookahead.h"
 
 #include <algorithm>
@@ -46,33 +45,6 @@ public:
         return compress (x * inputGain, control);
     }
 
-    // processSample over a block, in place, with `control` (or the block
-    // itself when null) driving the detector: the envelope runs sample by
-    // sample, the gains then all at once, vectorised. Blocks may not exceed
-    // the size given to reserveBlock.
-    void processBlock (T* samples, const T* control, int numSamples) noexcept
-    {
-        auto* detected = detectorScratch.data();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i] * inputGain;
-            detected[i] = envelope.processSample (control != nullptr ? control[i] : x);
-            samples[i] = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
-        }
-
-        const auto slope = ratio;
-        const auto limit = threshold;
-        const auto makeUp = outputGain;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto d = (float) detected[i];
-            const auto gain = FastMath::exp2OfNegative (slope * FastMath::log2 ((float) limit / d));
-            samples[i] *= d < (float) limit ? T (1) : (T) (std::min (1.0f, gain)) * makeUp;
-        }
-    }
-
-    void reserveBlock (int maxSamples) { detectorScratch.assign ((size_t) maxSamples, T (0)); }
-
     int writeIndex = 0;
     float lookaheadMs = 0.0f;
     double sampleRate = 44100.0;
@@ -86,8 +58,6 @@ public:
     Envelope<T> envelope;
 
 private:
-    std::vector<T> detectorScratch;
-
     T compress (T x, T control) noexcept
     {
         const auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);

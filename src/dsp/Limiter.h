@@ -41,13 +41,6 @@ public:
         return delayed * ceilingGain * outputGain;
     }
 
-    // processSample over a block, in place.
-    void processBlock (T* samples, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = processSample (samples[i]);
-    }
-
     int writeIndex = 0;
     float lookaheadMs = 1.0f;
     double sampleRate = 44100.0;

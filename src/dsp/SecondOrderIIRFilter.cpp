@@ -41,24 +41,48 @@ void SecondOrderIIRFilter::prepare (double sampleRate, int channelCount)
     activeA2 = (1.0 - k / q + k * k) * h;
 }
 
+namespace
+{
+// One step of the direct form II section; outputs within ±1e-8 become 0.
+struct Section
+{
+    double b0, b1, b2, a1, a2;
+
+    float step (float x, double& s1, double& s2) const noexcept
+    {
+        const auto w = x - a1 * s1 - a2 * s2;
+        const auto y = b1 * s1 + b0 * w + b2 * s2;
+        s2 = s1;
+        s1 = w;
+        return (float) (std::abs (y) <= 1.0e-8 ? 0.0 : y);
+    }
+};
+}
+
 void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const Section section { activeB0, activeB1, activeB2, activeA1, activeA2 };
     const auto channels = std::min (buffer.getNumChannels(), numChannels);
+    const auto frames = buffer.getNumSamples();
+
+    // Two channels' recursions interleaved: each waits on its own last
+    // output, so side by side they run in about the time of one.
+    if (channels == 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        for (int i = 0; i < frames; ++i)
+        {
+            left[i] = section.step (left[i], z1[0], z2[0]);
+            right[i] = section.step (right[i], z1[1], z2[1]);
+        }
+        return;
+    }
+
     for (int c = 0; c < channels; ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        auto& s1 = z1[(size_t) c];
-        auto& s2 = z2[(size_t) c];
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto w = samples[i] - activeA1 * s1 - activeA2 * s2;
-            auto y = activeB1 * s1 + activeB0 * w + activeB2 * s2;
-            if (y >= -1.0e-8 && y <= 1.0e-8)
-                y = 0.0;
-            s2 = s1;
-            s1 = w;
-            samples[i] = (float) y;
-        }
+        for (int i = 0; i < frames; ++i)
+            samples[i] = section.step (samples[i], z1[(size_t) c], z2[(size_t) c]);
     }
 }

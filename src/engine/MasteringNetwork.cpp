@@ -1,7 +1,5 @@
 #include "MasteringNetwork.h"
 
-#include <algorithm>
-
 namespace
 {
 // A biquad's frequency as a share of the rate stays below half of it, so a
@@ -26,8 +24,6 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 {
     settings = newSettings;
     bands.allocate (settings.maxBlockFrames);
-    for (auto& channel : keyControl)
-        channel.assign ((size_t) settings.maxBlockFrames, 0.0f);
     designFilters (parameters);
     setUpCompressors (parameters);
     setUpLimiters (parameters);
@@ -65,8 +61,6 @@ void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
             channel.midKeyed.setup (rate, 13.0f, 100.0f, -2.0f, 1.0f, 0.0f);
         else
             channel.midKeyed.setup (rate, 7.0f, 120.0f, -1.8f, 1.0f, 0.0f);
-        for (auto* compressor : { &channel.low, &channel.mid, &channel.high, &channel.keyed, &channel.glue, &channel.midKeyed })
-            compressor->reserveBlock (settings.maxBlockFrames);
     }
     setCompressionRatios (parameters);
 }
@@ -177,23 +171,17 @@ void MasteringNetwork::splitChannel (int channel, const float* input, int frames
     compressBands (channel, frames);
 }
 
-// Each stage takes the whole block before the next: no stage feeds back
-// into an earlier one, so this is the per-sample chain, and the gains of a
-// block are computed together.
 void MasteringNetwork::compressBands (int channel, int frames) noexcept
 {
     const auto c = (size_t) channel;
     auto& dynamics = channels[c];
-    auto* low = bands.low[c].data();
-    auto* mid = bands.mid[c].data();
-    auto* high = bands.high[c].data();
-    dynamics.low.processBlock (low, nullptr, frames);
-    dynamics.mid.processBlock (mid, nullptr, frames);
-    dynamics.high.processBlock (high, nullptr, frames);
-
-    auto* mix = bands.mix[c].data();
-    for (int i = 0; i < frames; ++i)
-        mix[i] = low[i] + mid[i] + high[i];
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        const auto lowC = dynamics.low.processSample (bands.low[c][i]);
+        bands.mid[c][i] = dynamics.mid.processSample (bands.mid[c][i]);
+        bands.high[c][i] = dynamics.high.processSample (bands.high[c][i]);
+        bands.mix[c][i] = lowC + bands.mid[c][i] + bands.high[c][i];
+    }
 }
 
 void MasteringNetwork::mixMidSide (int frames) noexcept
@@ -217,16 +205,12 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames) no
 {
     const auto c = (size_t) channel;
     auto& dynamics = channels[c];
-    const auto* mid = bands.mid[c].data();
-    const auto* high = bands.high[c].data();
-    auto* control = keyControl[c].data();
-    for (int i = 0; i < frames; ++i)
-        control[i] = mid[i] + high[i];
-
-    std::copy_n (bands.mix[c].data(), frames, output);
-    dynamics.loudness.processBlock (output, frames);
-    dynamics.keyed.processBlock (output, control, frames);
-    dynamics.output.processBlock (output, frames);
-    dynamics.glue.processBlock (output, nullptr, frames);
-    dynamics.midKeyed.processBlock (output, mid, frames);
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        auto x = dynamics.loudness.processSample (bands.mix[c][i]);
+        x = dynamics.keyed.processSample (x, bands.mid[c][i] + bands.high[c][i]);
+        x = dynamics.output.processSample (x);
+        x = dynamics.glue.processSample (x);
+        output[i] = dynamics.midKeyed.processSample (x, bands.mid[c][i]);
+    }
 }

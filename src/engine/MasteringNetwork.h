@@ -82,7 +82,6 @@ private:
     GroupedBandSplitter groupedSplitter;
     DirectBandSplitter directSplitter;
     BandBlock bands;
-    std::array<std::vector<float>, 2> keyControl; // what drives the keyed compressor: mid plus high
 
     std::array<ChannelDynamics, 2> channels;
     Biquad monoBassFilter;

@@ -36,8 +36,11 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
     plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
                            processor.targetSampleRate, selectionOnly, range.first, range.second);
 
+    // Only what lies outside the processed range stays silent; resampling
+    // fills the range, so clearing it too would be wasted work.
     output = std::make_shared<IProcessor::Buffer> (outputChannels, plan.outLength);
-    output->clear();
+    output->clear (0, plan.start);
+    output->clear (plan.end, plan.outLength - plan.end);
 }
 
 bool OfflineMasteringChain::run()
@@ -94,17 +97,25 @@ bool OfflineMasteringChain::resample()
     {
         // A mono track feeds both channels; channels above the second are ignored.
         const auto sourceChannel = std::min (channel, source->getNumChannels() - 1);
+        auto* destination = output->getWritePointer (channel) + plan.start;
+        auto written = 0;
 
         if (sourceChannel >= 0 && available > 0 && plan.count() > 0)
         {
             const auto* input = source->getReadPointer (sourceChannel, plan.srcStart);
-            auto* destination = output->getWritePointer (channel, plan.start);
-
             if (speedRatio == 1.0)
-                std::copy_n (input, std::min (plan.count(), available), destination);
+            {
+                written = std::min (plan.count(), available);
+                std::copy_n (input, written, destination);
+            }
             else
+            {
                 juce::LagrangeInterpolator().process (speedRatio, input, destination, plan.count(), available, 0);
+                written = plan.count();
+            }
         }
+        // What the source cannot fill stays silent.
+        std::fill (destination + written, destination + plan.count(), 0.0f);
 
         processor.stageProgress = processor.stageProgress + 0.5f;
         if (cancelled())

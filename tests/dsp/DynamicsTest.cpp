@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 TEST (Envelope, InstantAttackTakesTheFirstPeakExactly)
 {
     DSP::Envelope<float> envelope;
@@ -112,50 +110,4 @@ TEST (Limiter, SustainedOvershootSettlesAtTheCeiling)
     for (int i = 0; i < 1000; ++i)
         output = limiter.processSample (i % 2 == 0 ? 1.5f : -1.5f);
     EXPECT_NEAR (std::abs (output), limiter.ceilingGain, 1.0e-6f);
-}
-
-TEST (FastMath, StaysWithinTwoTenthsOfAMillionthOfTheLibrary)
-{
-    for (float x = 1.0e-30f; x <= 1.0f; x *= 1.0137f)
-    {
-        ASSERT_NEAR (DSP::FastMath::log2 (x), std::log2 (x), 2.0e-7f * std::max (1.0f, std::abs (std::log2 (x)))) << x;
-    }
-    for (float x = -125.0f; x <= 0.0f; x += 0.0173f)
-    {
-        ASSERT_NEAR (DSP::FastMath::exp2OfNegative (x) / std::exp2 (x), 1.0f, 2.0e-7f) << x;
-    }
-    EXPECT_EQ (DSP::FastMath::exp2OfNegative (0.0f), 1.0f);
-    EXPECT_LT (DSP::FastMath::exp2OfNegative (-500.0f), 1.0e-37f);
-}
-
-TEST (Compressor, ABlockSoundsLikeItsSamplesOneByOne)
-{
-    // A loud, keyed and a self-driven compressor over noise that crosses the threshold.
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> input (3000), control (3000);
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        input[i] = uniform (random) * (i < 1500 ? 1.0f : 0.1f);
-        control[i] = std::abs (uniform (random)) * 1.5f;
-    }
-    for (const auto keyed : { false, true })
-    {
-        DSP::Compressor<float> bySample, byBlock;
-        for (auto* compressor : { &bySample, &byBlock })
-        {
-            compressor->setup (44100.0, 5.0f, 50.0f, -12.0f, 2.5f, 0.5f);
-            compressor->inputGain = 1.3f;
-            compressor->reserveBlock (512);
-        }
-        auto block = input;
-        for (size_t start = 0; start < block.size(); start += 512)
-            byBlock.processBlock (block.data() + start, keyed ? control.data() + start : nullptr,
-                                  (int) std::min<size_t> (512, block.size() - start));
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            const auto expected = keyed ? bySample.processSample (input[i], control[i]) : bySample.processSample (input[i]);
-            ASSERT_NEAR (block[i], expected, 1.0e-6f) << i << (keyed ? " keyed" : "");
-        }
-    }
 }
