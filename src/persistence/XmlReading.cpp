@@ -7,8 +7,8 @@ namespace
 {
 // What in `text` the parser cannot take, or nothing: elements nesting deeper
 // than `deepestXmlNesting` (its recursion would run out of stack), or a
-// processing instruction inside an element (it loops for ever when text
-// follows one). Comments, CDATA and quoted attribute values are skipped, so
+// processing instruction anywhere after the document element opens (it
+// can loop for ever on one). Comments, CDATA and quoted attribute values are skipped, so
 // what they hold does not count.
 juce::String whatTheParserCannotTake (const juce::String& text)
 {
@@ -19,17 +19,30 @@ juce::String whatTheParserCannotTake (const juce::String& text)
         p = found != nullptr ? found + std::strlen (end) : p + std::strlen (p);
     };
 
+    // Anywhere after the document element opens, whatever surrounds it.
+    for (const auto* open = std::strchr (p, '<'); open != nullptr; open = std::strchr (open + 1, '<'))
+        if (open[1] != '?' && open[1] != '!')
+        {
+            if (std::strstr (open, "<?") != nullptr)
+                return "it holds a processing instruction inside an element";
+            break;
+        }
+
     int depth = 0;
     while (*p != 0)
     {
         if (*p++ != '<')
             continue;
         if (std::strncmp (p, "!--", 3) == 0)
+        {
+            p += 3;
             skipPast ("-->");
+        }
         else if (std::strncmp (p, "![CDATA[", 8) == 0)
+        {
+            p += 8;
             skipPast ("]]>");
-        else if (*p == '?' && depth > 0)
-            return "it holds a processing instruction inside an element";
+        }
         else if (*p == '?' || *p == '!')
             skipPast (">");
         else if (*p == '/')
