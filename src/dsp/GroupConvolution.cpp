@@ -8,8 +8,17 @@ namespace
 typedef float Vector8 __attribute__ ((vector_size (32), aligned (4), may_alias));
 }
 
+// The clones' resolver runs while the program is being loaded, before
+// ThreadSanitizer's runtime starts, and would crash instrumented: under
+// it, one plain version.
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_WIDEST_VECTORS
+#else
+#define VELMORA_WIDEST_VECTORS __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
+
 // Two accumulators per tap set hide the adder's latency.
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+VELMORA_WIDEST_VECTORS
 void convolveThree (const float* window, const float* tapsA, const float* tapsB, const float* tapsC, int length,
                     float& a, float& b, float& c) noexcept
 {
