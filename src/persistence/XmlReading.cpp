@@ -79,7 +79,9 @@ std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::Stri
         text += 3;
         size -= 3;
     }
-    if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    // A NUL would end the check early and leave what follows it unchecked.
+    if (size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
     {
         problem = "it is not UTF-8 text";
         return std::nullopt;
