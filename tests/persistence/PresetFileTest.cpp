@@ -176,7 +176,7 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
         const auto copy = presetsFile().getSiblingFile ("presets.2.xml.unreadable-20261214-093005");
         juce::MemoryBlock kept;
         copy.loadFileAsData (kept);
-        EXPECT_EQ (kept.toString().toStdString(), bytes) << "the user's file is kept before anything writes over it";
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes) << "the user's file is kept before anything writes over it";
         ASSERT_EQ (diagnostics.lines.size(), 1u);
         EXPECT_EQ (diagnostics.lines[0].rfind ("warning: the presets file " + presetsFilePath.toStdString() + " cannot be read: ", 0), 0u);
         EXPECT_NE (diagnostics.lines[0].find (problem), std::string::npos) << diagnostics.lines[0];
