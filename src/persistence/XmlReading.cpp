@@ -1,18 +1,39 @@
 #include "XmlReading.h"
 
+#include <cctype>
 #include <cstring>
 #include <limits>
 
 namespace
 {
+// Whether the entity after an '&' closes with ';' within the dozen
+// characters an entity may take: the parser reads past the text's end
+// looking for one.
+bool entityCloses (const char* afterAmpersand)
+{
+    for (int i = 0; i < 12 && afterAmpersand[i] != 0; ++i)
+    {
+        if (afterAmpersand[i] == ';')
+            return i > 0;
+        if (! std::isalnum ((unsigned char) afterAmpersand[i]) && afterAmpersand[i] != '#')
+            return false;
+    }
+    return false;
+}
+
 // What in `text` the parser cannot take, or nothing: elements nesting deeper
-// than `deepestXmlNesting` (its recursion would run out of stack), or a
+// than `deepestXmlNesting` (its recursion would run out of stack), a
 // processing instruction anywhere after the document element opens (it
-// can loop for ever on one). Comments, CDATA and quoted attribute values are skipped, so
-// what they hold does not count.
+// can loop for ever on one), or an '&' that starts no whole entity.
+// Comments, CDATA and quoted attribute values do not count towards the
+// nesting.
 juce::String whatTheParserCannotTake (const juce::String& text)
 {
     const auto* p = text.toRawUTF8();
+    for (const auto* ampersand = std::strchr (p, '&'); ampersand != nullptr; ampersand = std::strchr (ampersand + 1, '&'))
+        if (! entityCloses (ampersand + 1))
+            return "it holds an '&' that starts no entity";
+
     const auto skipPast = [&p] (const char* end)
     {
         const auto* found = std::strstr (p, end);

@@ -10,9 +10,9 @@
 constexpr int deepestXmlNesting = 64;
 
 // Text the parser is known to mishandle is refused before it: malformed
-// UTF-8 (read past its end), deep nesting (stack exhausted), a processing
-// instruction inside an element (endless loop). The first and the last
-// were found by fuzzing.
+// UTF-8 or a NUL (read past the end), deep nesting (stack exhausted), a
+// processing instruction inside an element (endless loop), an unclosed
+// entity (read past the end). All but the nesting were found by fuzzing.
 
 // Bytes as text, if they are UTF-8 (a byte-order mark is skipped): the XML
 // parser would read past the end of malformed UTF-8. Nothing, with

@@ -159,6 +159,8 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
         { "<xml><presets><preset><name>Mas</na\xff\xff\xff", "not UTF-8 text" },
         // Found by fuzzing: after a NUL, malformed UTF-8 went unchecked.
         { std::string ("<xml><presets>&#x\0&#\xff<", 22), "not UTF-8 text" },
+        // Found by fuzzing: an entity left open at the end made the parser read past it.
+        { "<xml><presets>&#x", "starts no entity" },
         // Found by fuzzing: processing instructions after the document opens hung the parser.
         { "<xml>\r\x08\rRe<xm\xc4\x9c<?xm>><!-->-->\r<!--!--?>---->\r<!--!--><xmh><xmlxm-->\r<\xc4\x9c<xmh", "processing instruction" },
     };
