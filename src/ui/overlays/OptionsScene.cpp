@@ -64,6 +64,9 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
 
 void OptionsScene::setAudioEngine (std::shared_ptr<AudioEngine> engine)
 {
+    // The old selector unregisters from the old engine's device manager as
+    // it goes, so it must go while that engine still exists.
+    deviceSelector.reset();
     audioEngine = std::move (engine);
     deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioEngine->deviceManager, 0, 0, 0, 256, false, false, true, false);
     deviceSelector->setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
