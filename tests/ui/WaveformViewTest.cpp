@@ -115,8 +115,10 @@ TEST (WaveFormView, ClosingWhileDrawingStopsTheWorker)
     auto view = std::make_unique<WaveFormView>();
     view->setBounds (0, 0, 866, 120);
     view->renderWaveform (track, 44100.0);
+    ASSERT_NE (view->drawingState.load(), WaveFormView::Drawn) << "closed while the worker draws";
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    // How soon it stops is a speed, measured in the benchmarks; here: it
+    // stops, and holds nothing afterwards.
     view.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0) << "the worker stops at its next check";
+    EXPECT_EQ (track.use_count(), 1) << "the worker has ended and let go of the track";
 }
