@@ -76,6 +76,10 @@ TEST (Spectrum, OpenGLAndSoftwareDrawTheSamePicture)
     // (juce_OpenGLContext.cpp), nor so the visuals it points to, allocated
     // on JUCE's GL thread where no leak check can be told to look away.
     GTEST_SKIP() << "JUCE's OpenGL context leaks its X visuals";
+#elif defined(__SANITIZE_THREAD__)
+    // Mesa's software renderer runs threads of its own, uninstrumented,
+    // whose locking ThreadSanitizer cannot follow.
+    GTEST_SKIP() << "Mesa's uninstrumented render threads";
 #endif
     FFTDisplay spectrum;
     spectrum.setBounds (0, 0, 432, 120);
