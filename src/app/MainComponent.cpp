@@ -3,10 +3,29 @@
 #include "engine/Diagnostics.h"
 #include "persistence/AppData.h"
 
+namespace
+{
+// Reads the data folder; what it warns of goes to the log as ever and is
+// kept for the person at the screen, who may never see the log.
+juce::StringArray initialiseAppDataKeepingWarnings (const std::shared_ptr<ProcessorTypeI>& processor)
+{
+    juce::StringArray warnings;
+    setDiagnosticSink ([&warnings, log = standardOutputSink()] (const std::string& line)
+    {
+        log (line);
+        if (line.rfind ("warning: ", 0) == 0)
+            warnings.add (juce::String (line.substr (9)));
+    });
+    initialiseAppData (processor);
+    setDiagnosticSink (standardOutputSink());
+    return warnings;
+}
+}
+
 MainComponent::MainComponent()
 {
     processor = std::make_shared<ProcessorTypeI>();
-    initialiseAppData (processor);
+    const auto dataWarnings = initialiseAppDataKeepingWarnings (processor);
     setSize (width, height);
     writeDiagnosticLine ("Loading app settings");
     audioEngine = std::make_shared<AudioEngine> (processor);
@@ -25,6 +44,10 @@ MainComponent::MainComponent()
     mainScene->master.visualContext = audioEngine->getVisualContext();
     mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
+
+    if (! dataWarnings.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets and settings",
+                                                dataWarnings.joinIntoString ("\n"));
 }
 
 MainComponent::~MainComponent()

@@ -191,3 +191,21 @@ TEST_F (RunningApp, OpensTheTrackNamedOnItsCommandLine)
     const auto all = closeAndWait (*window);
     EXPECT_TRUE (all.contains ("Ext: .wav\n")) << all;
 }
+
+TEST_F (RunningApp, SaysWhenItsPresetsFileCannotBeRead)
+{
+    ASSERT_NE (display, nullptr) << "no X display: run under xvfb-run";
+    const auto presets = home.path().getChildFile (".config/Orvane/Velmora/presets.2.xml");
+    ASSERT_TRUE (presets.create().wasOk());
+    ASSERT_TRUE (presets.replaceWithText ("<xml><presets><preset>"));
+
+    const auto window = launch();
+    ASSERT_TRUE (window.has_value());
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && ! shown; ++attempt, juce::Thread::sleep (100))
+        shown = findWindowNamed (display, DefaultRootWindow (display), "Presets and settings").has_value();
+    EXPECT_TRUE (shown) << "the warning reaches the screen, not only the log";
+
+    const auto all = closeAndWait (*window);
+    EXPECT_TRUE (all.contains ("warning: the presets file " + presets.getFullPathName() + " cannot be read")) << all;
+}
