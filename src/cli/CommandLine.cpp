@@ -31,16 +31,14 @@ const char* const usageText =
     "Exit status: 0 done, 1 run-time error (any input of several), 2 usage error,\n"
     "130 interrupted (nothing partial written). Ctrl-C, SIGTERM and SIGHUP interrupt a run at any stage.\n";
 
-namespace
-{
-using Result = std::pair<std::optional<CommandLine>, std::string>;
-
-Result failure (std::string message)
+ParsedCommandLine usageError (std::string message)
 {
     return { std::nullopt, std::move (message) };
 }
 
-Result parseAnalyze (const std::vector<std::string>& arguments)
+namespace
+{
+ParsedCommandLine parseAnalyze (const std::vector<std::string>& arguments)
 {
     CommandLine request;
     request.command = CommandLine::Command::analyze;
@@ -56,12 +54,12 @@ Result parseAnalyze (const std::vector<std::string>& arguments)
         else if (! optionsEnded && argument == "--quiet")
             options.quiet = true;
         else if (! optionsEnded && ! argument.empty() && argument[0] == '-')
-            return failure ("unknown option " + argument);
+            return usageError ("unknown option " + argument);
         else
             options.inputs.push_back (argument);
     }
     if (options.inputs.empty())
-        return failure ("analyze needs at least one FILE");
+        return usageError ("analyze needs at least one FILE");
     return { request, {} };
 }
 }
@@ -69,7 +67,7 @@ Result parseAnalyze (const std::vector<std::string>& arguments)
 std::pair<std::optional<CommandLine>, std::string> CommandLine::parse (const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
-        return failure ("a command is needed");
+        return usageError ("a command is needed");
 
     const auto& command = arguments.front();
     CommandLine request;
@@ -86,9 +84,9 @@ std::pair<std::optional<CommandLine>, std::string> CommandLine::parse (const std
     else if (command == "presets")
         request.command = Command::presets;
     else
-        return failure ("unknown command '" + command + "'");
+        return usageError ("unknown command '" + command + "'");
 
     if (arguments.size() > 1)
-        return failure ("'" + command + "' takes no further arguments");
+        return usageError ("'" + command + "' takes no further arguments");
     return { request, {} };
 }

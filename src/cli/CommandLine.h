@@ -50,3 +50,7 @@ struct CommandLine
 };
 
 extern const char* const usageText;
+
+// What a command's arguments parse to: the request, or a one-line usage error.
+using ParsedCommandLine = std::pair<std::optional<CommandLine>, std::string>;
+ParsedCommandLine usageError (std::string message);

@@ -7,8 +7,6 @@
 
 namespace
 {
-using Result = std::pair<std::optional<CommandLine>, std::string>;
-
 std::optional<double> parseNumber (const std::string& text)
 {
     if (text.empty())
@@ -43,14 +41,9 @@ std::optional<DitherType> ditherNamed (const std::string& name)
     if (name == "powr2") return DitherType::powR2;
     return std::nullopt;
 }
-
-Result failure (std::string message)
-{
-    return { std::nullopt, std::move (message) };
-}
 }
 
-Result parseMasterArguments (const std::vector<std::string>& arguments)
+ParsedCommandLine parseMasterArguments (const std::vector<std::string>& arguments)
 {
     CommandLine request;
     request.command = CommandLine::Command::master;
@@ -75,7 +68,7 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
                              || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
                              || argument == "--format" || argument == "--dither" || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
-            return failure (argument + " needs a value");
+            return usageError (argument + " needs a value");
         const auto value = takesValue ? arguments[++i] : std::string();
 
         if (argument == "-o")
@@ -86,7 +79,7 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
         {
             const auto number = parseNumber (value);
             if (! number || ! inRange (*number, -30.0, -5.0))
-                return failure ("--target-lufs takes a loudness between -30 and -5 LUFS");
+                return usageError ("--target-lufs takes a loudness between -30 and -5 LUFS");
             options.targetLufs = *number;
         }
         else if (argument == "--preset")
@@ -95,29 +88,29 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
         {
             const auto equals = value.find ('=');
             if (equals == std::string::npos)
-                return failure ("--set takes PARAM=VALUE, not '" + value + "'");
+                return usageError ("--set takes PARAM=VALUE, not '" + value + "'");
             const auto name = value.substr (0, equals);
             const auto index = findMasteringParameter (name);
             if (! index)
-                return failure ("--set: '" + name + "' is not one of the twelve parameter names");
+                return usageError ("--set: '" + name + "' is not one of the twelve parameter names");
             const auto number = parseNumber (value.substr (equals + 1));
             if (! number)
-                return failure ("--set " + name + ": '" + value.substr (equals + 1) + "' is not a number");
+                return usageError ("--set " + name + ": '" + value.substr (equals + 1) + "' is not a number");
             if (const auto problem = checkParameter (*index, *number); ! problem.empty())
-                return failure (problem);
+                return usageError (problem);
             options.parameterOverrides.emplace_back (*index, (float) *number);
         }
         else if (argument == "--ceiling")
         {
             const auto number = parseNumber (value);
             if (! number || ! inRange (*number, -6.0, 0.0))
-                return failure ("the ceiling must lie between -6 and 0 dB");
+                return usageError ("the ceiling must lie between -6 and 0 dB");
             options.parameterOverrides.emplace_back (MasteringParameter::ceiling, (float) *number);
         }
         else if (argument == "--true-peak")
         {
             if (value != "on" && value != "off")
-                return failure ("--true-peak takes on or off");
+                return usageError ("--true-peak takes on or off");
             options.parameterOverrides.emplace_back (MasteringParameter::truePeak, value == "on" ? 1.0f : 0.0f);
         }
         else if (argument == "--rate")
@@ -127,25 +120,25 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
             else if (value == "44100" || value == "48000" || value == "88200" || value == "96000")
                 options.targetSampleRate = std::stod (value);
             else
-                return failure ("--rate takes same, 44100, 48000, 88200 or 96000");
+                return usageError ("--rate takes same, 44100, 48000, 88200 or 96000");
         }
         else if (argument == "--bits")
         {
             if (value != "16" && value != "24" && value != "32")
-                return failure ("--bits takes 16, 24 or 32");
+                return usageError ("--bits takes 16, 24 or 32");
             options.exportSettings.bitDepth = std::stoi (value);
         }
         else if (argument == "--format")
         {
             format = trackFormatNamed (value);
             if (! format)
-                return failure ("--format takes wav, aiff or flac");
+                return usageError ("--format takes wav, aiff or flac");
         }
         else if (argument == "--dither")
         {
             const auto dither = ditherNamed (value);
             if (! dither)
-                return failure ("--dither takes none, rectangular, triangular or powr2");
+                return usageError ("--dither takes none, rectangular, triangular or powr2");
             options.exportSettings.dither = *dither;
         }
         else if (argument == "--selection")
@@ -154,25 +147,25 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
             const auto start = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (0, colon));
             const auto end = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (colon + 1));
             if (! start || ! end || ! inRange (*start, 0.0, 1.0) || ! inRange (*end, *start, 1.0))
-                return failure ("--selection takes START:END with 0 <= START < END <= 1");
+                return usageError ("--selection takes START:END with 0 <= START < END <= 1");
             if (*start == *end)
-                return failure ("--selection " + value + " is empty: END must lie after START");
+                return usageError ("--selection " + value + " is empty: END must lie after START");
             options.selection = std::make_pair (*start, *end);
         }
         else if (argument == "--quiet")
             options.quiet = true;
         else if (! argument.empty() && argument[0] == '-')
-            return failure ("unknown option " + argument);
+            return usageError ("unknown option " + argument);
         else
             options.inputs.push_back (argument);
     }
 
     if (options.inputs.empty())
-        return failure ("master needs an INPUT file");
+        return usageError ("master needs an INPUT file");
     if (options.output.empty() == options.outputFolder.empty())
-        return failure ("master needs either -o OUTPUT (one input) or -O FOLDER");
+        return usageError ("master needs either -o OUTPUT (one input) or -O FOLDER");
     if (! options.output.empty() && options.inputs.size() > 1)
-        return failure ("-o takes one input; use -O FOLDER for several");
+        return usageError ("-o takes one input; use -O FOLDER for several");
 
     // The written format is the one the output's name says: data of one
     // format under another's extension helps nobody.
@@ -181,14 +174,14 @@ Result parseMasterArguments (const std::vector<std::string>& arguments)
         const auto extension = juce::File (juce::String (options.output)).getFileExtension();
         const auto named = trackFormatOfExtension (extension);
         if (extension.isNotEmpty() && ! named)
-            return failure ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac)");
+            return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac)");
         if (named && format && *named != *format)
-            return failure ("OUTPUT's extension " + extension.toStdString() + " contradicts --format");
+            return usageError ("OUTPUT's extension " + extension.toStdString() + " contradicts --format");
         format = format ? format : named;
     }
     options.exportSettings.format = format.value_or (TrackFormat::wav);
     if (options.exportSettings.format == TrackFormat::flac && options.exportSettings.bitDepth == 32)
-        return failure ("FLAC holds 16 or 24 bits, not 32");
+        return usageError ("FLAC holds 16 or 24 bits, not 32");
     return { request, {} };
 }
 

@@ -1,5 +1,6 @@
 #include "MasterCommand.h"
 
+#include "LevelText.h"
 #include "MasteringPasses.h"
 #include "ProgressDisplay.h"
 #include "TrackLoading.h"
@@ -44,16 +45,6 @@ std::string formatDuration (double seconds)
     const auto totalMs = (long long) std::llround (seconds * 1000.0);
     char text[32];
     std::snprintf (text, sizeof (text), "%lld:%02lld.%03lld", totalMs / 60000, (totalMs / 1000) % 60, totalMs % 1000);
-    return text;
-}
-
-std::string formatLevel (double decibels, const char* unit)
-{
-    char text[32];
-    if (! std::isfinite (decibels))
-        std::snprintf (text, sizeof (text), "-inf %s", unit);
-    else
-        std::snprintf (text, sizeof (text), "%.2f %s", decibels, unit);
     return text;
 }
 

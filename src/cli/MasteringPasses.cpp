@@ -1,5 +1,6 @@
 #include "MasteringPasses.h"
 
+#include "LevelText.h"
 #include "engine/TrackAnalysis.h"
 
 #include <chrono>
@@ -25,17 +26,9 @@ IProcessor::BufferPtr runJob (const std::shared_ptr<ProcessorTypeI>& processor, 
     return processor->status.load() == Processed && ! interrupted ? processor->getProcessedBuffer() : nullptr;
 }
 
-
 float gainFor (double fromLufs, double toLufs)
 {
     return (float) std::pow (10.0, (toLufs - fromLufs) / 20.0);
-}
-
-std::string formatted (double lufs)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f LUFS", lufs);
-    return text;
 }
 }
 
@@ -67,7 +60,7 @@ MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shar
         return result;
     if (! chosen)
     {
-        result.shortfall = "it is silent: no loudness to bring to " + formatted (*targetLufs);
+        result.shortfall = "it is silent: no loudness to bring to " + formatLevel (*targetLufs, "LUFS");
         return result;
     }
     if (*chosen >= *targetLufs)
@@ -82,8 +75,8 @@ MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shar
         return result;
     if (! reached || *reached < *targetLufs)
     {
-        result.shortfall = "the full LOUDNESS drive reaches " + (reached ? formatted (*reached) : std::string ("no loudness"))
-                         + ", short of " + formatted (*targetLufs) + "; mastered at the full drive";
+        result.shortfall = "the full LOUDNESS drive reaches " + (reached ? formatLevel (*reached, "LUFS") : std::string ("no loudness"))
+                         + ", short of " + formatLevel (*targetLufs, "LUFS") + "; mastered at the full drive";
         return result;
     }
 
