@@ -14,7 +14,10 @@ juce::StringArray initialiseAppDataKeepingWarnings (const std::shared_ptr<Proces
     {
         log (line);
         if (line.rfind ("warning: ", 0) == 0)
-            warnings.add (juce::String (line.substr (9)));
+        {
+            const juce::String warning (line.substr (9));
+            warnings.add (warning.substring (0, 1).toUpperCase() + warning.substring (1) + ".");
+        }
     });
     initialiseAppData (processor);
     setDiagnosticSink (standardOutputSink());
@@ -45,9 +48,13 @@ MainComponent::MainComponent()
     mainScene->setWantsKeyboardFocus (true);
     startTimer (200);
 
+    // Once the main window is up, or the box would open beneath it.
     if (! dataWarnings.isEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets and settings",
-                                                dataWarnings.joinIntoString ("\n"));
+        juce::MessageManager::callAsync ([dataWarnings]
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets and settings",
+                                                    dataWarnings.joinIntoString ("\n"));
+        });
 }
 
 MainComponent::~MainComponent()
