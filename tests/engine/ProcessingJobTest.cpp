@@ -121,11 +121,14 @@ TEST_P (CancelInStage, StopsOnlyWhereTheJobChecks)
 
     // The watcher races the job: a try in which it saw the stage too late,
     // or the job moved on between the look and the cancel, is run again.
+    // The true peak keeps peak detection long enough to be seen on a busy
+    // machine; the sample peak alone takes a few milliseconds.
     std::shared_ptr<ProcessorTypeI> processor;
     int cancelledIn = -1;
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
         processor = loadedProcessor (4'000'000);
+        masteringParameters[MasteringParameter::truePeak] = 1.0f;
         std::thread job ([processor] { processor->process(); });
         while (processor->stageIndex.load() < stage.stageIndex && processor->status.load() != Processed)
             std::this_thread::yield();
