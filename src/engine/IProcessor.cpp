@@ -1,6 +1,7 @@
 #include "IProcessor.h"
 
 #include "RobustPeak.h"
+#include "TrackBuffer.h"
 #include "UnreadableAudio.h"
 #include "persistence/FileReplacement.h"
 
@@ -233,7 +234,7 @@ bool IProcessor::decode (const juce::File& file)
     std::shared_ptr<Buffer> buffer;
     try
     {
-        buffer = std::make_shared<Buffer> (channels, length);
+        buffer = makeTrackBuffer (channels, length);
         if (! reader->read (buffer.get(), 0, length, 0, true, true))
         {
             loadFailureReason = "the audio could not be read to its end";

@@ -3,6 +3,7 @@
 #include "ChannelPair.h"
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
+#include "TrackBuffer.h"
 #include "dsp/TruePeakMeter.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
 
     // Only what lies outside the processed range stays silent; resampling
     // fills the range, so clearing it too would be wasted work.
-    output = std::make_shared<IProcessor::Buffer> (outputChannels, plan.outLength);
+    output = makeTrackBuffer (outputChannels, plan.outLength);
     output->clear (0, plan.start);
     output->clear (plan.end, plan.outLength - plan.end);
 }
