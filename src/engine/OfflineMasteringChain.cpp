@@ -1,6 +1,6 @@
 #include "OfflineMasteringChain.h"
 
-#include "ChannelPair.h"
+#include "ParallelPair.h"
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
 #include "TrackBuffer.h"
@@ -165,7 +165,7 @@ bool OfflineMasteringChain::applyNetwork()
     network.setUp (parameters, settings);
 
     std::array<float*, 2> channels { output->getWritePointer (0), output->getWritePointer (1) };
-    ChannelPair bothChannels;
+    ParallelPair bothChannels;
     for (int blockStart = plan.start; blockStart < plan.end; blockStart += settings.maxBlockFrames)
     {
         const auto frames = std::min (settings.maxBlockFrames, plan.end - blockStart);

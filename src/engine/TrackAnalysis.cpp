@@ -29,12 +29,19 @@ void TrackAnalyser::add (const juce::AudioBuffer<float>& block, int startFrame, 
 {
     if (channels == 0 || numFrames <= 0)
         return;
-    const auto loudnessChannels = std::min (channels, 2);
-    const float* stereo[] = { block.getReadPointer (0, startFrame), block.getReadPointer (loudnessChannels - 1, startFrame) };
-    loudness.process (stereo, loudnessChannels, numFrames);
-    for (int channel = 0; channel < channels; ++channel)
-        truePeaks[(size_t) channel].process (block.getReadPointer (channel, startFrame), numFrames);
-    samplePeak = std::max (samplePeak, block.getMagnitude (startFrame, numFrames));
+    loudnessAndPeaks.run ([&] (int half)
+    {
+        if (half == 0)
+        {
+            const auto loudnessChannels = std::min (channels, 2);
+            const float* stereo[] = { block.getReadPointer (0, startFrame), block.getReadPointer (loudnessChannels - 1, startFrame) };
+            loudness.process (stereo, loudnessChannels, numFrames);
+            return;
+        }
+        for (int channel = 0; channel < channels; ++channel)
+            truePeaks[(size_t) channel].process (block.getReadPointer (channel, startFrame), numFrames);
+        samplePeak = std::max (samplePeak, block.getMagnitude (startFrame, numFrames));
+    });
     frames += numFrames;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParallelPair.h"
 #include "audio/LoudnessMeter.h"
 #include "dsp/TruePeakMeter.h"
 
@@ -29,6 +30,7 @@ struct TrackAnalysis
 
 // Measures a track fed in blocks, in order. Loudness takes the first two
 // channels (it is defined for mono and stereo); peaks take every channel.
+// Loudness and peaks are measured on two threads at once.
 class TrackAnalyser
 {
 public:
@@ -44,6 +46,7 @@ private:
     float samplePeak = 0.0f;
     LoudnessMeter loudness;
     std::vector<TruePeakMeter> truePeaks;
+    ParallelPair loudnessAndPeaks;
 };
 
 // The whole of `track`. `progress` hears the share done now and then;

@@ -1,10 +1,10 @@
-#include "ChannelPair.h"
+#include "ParallelPair.h"
 
-ChannelPair::ChannelPair() : second ([this] { serveSecondChannel(); })
+ParallelPair::ParallelPair() : second ([this] { serveSecondStep(); })
 {
 }
 
-ChannelPair::~ChannelPair()
+ParallelPair::~ParallelPair()
 {
     {
         const std::lock_guard<std::mutex> hold (lock);
@@ -14,7 +14,7 @@ ChannelPair::~ChannelPair()
     second.join();
 }
 
-void ChannelPair::run (const std::function<void (int channel)>& step)
+void ParallelPair::run (const std::function<void (int half)>& step)
 {
     {
         const std::lock_guard<std::mutex> hold (lock);
@@ -41,7 +41,7 @@ void ChannelPair::run (const std::function<void (int channel)>& step)
         std::rethrow_exception (secondFailure);
 }
 
-void ChannelPair::serveSecondChannel()
+void ParallelPair::serveSecondStep()
 {
     std::unique_lock<std::mutex> hold (lock);
     for (;;)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Runs a step twice at once, as step (0) on the calling thread and step (1)
+// on one thread kept for the object's life, so a job does not start a
+// thread for every block: the two channels of a block, or two measurements
+// of one. A failure on either side (memory running out) reaches the caller
+// once both have ended.
+class ParallelPair
+{
+public:
+    ParallelPair();
+    ~ParallelPair();
+
+    void run (const std::function<void (int half)>& step);
+
+    ParallelPair (const ParallelPair&) = delete;
+    ParallelPair& operator= (const ParallelPair&) = delete;
+
+private:
+    void serveSecondStep();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const std::function<void (int)>* pending = nullptr;
+    std::exception_ptr secondFailure;
+    bool quitting = false;
+    std::thread second;
+};
