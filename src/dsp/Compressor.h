@@ -15,6 +15,42 @@ template <typename T>
 class Compressor : public IDSP
 {
 public:
+    // Its settings and state as one local value, for a loop over a block:
+    // the compiler keeps a local in registers, where members must be reloaded
+    // after every store of a sample, which might have changed them for all
+    // it knows. Take it with running (), hand it back with keep ().
+    struct Running
+    {
+        T* ring;
+        int writeIndex, lookaheadSamples;
+        T value, attack, release;
+        T threshold, inputGain, outputGain;
+        float ratio;
+
+        T processSample (T x) noexcept
+        {
+            x *= inputGain;
+            return compress (x, x);
+        }
+
+        // The control signal is not scaled by inputGain.
+        T processSample (T x, T control) noexcept { return compress (x * inputGain, control); }
+
+    private:
+        T compress (T x, T control) noexcept
+        {
+            const auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
+            value = Envelope<T>::follow (value, control, attack, release);
+            if (value < threshold)
+                return delayed;
+
+            // 10^((thresholdDb − level) × ratio / 20) is (threshold / level)^ratio:
+            // the same gain without the trip through decibels.
+            const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / value)));
+            return (T) std::min (1.0f, gain) * delayed * outputGain;
+        }
+    };
+
     Compressor() : ring (2048, T (0)) {}
 
     // The envelope's value carries over from an earlier setup.
@@ -33,16 +69,32 @@ public:
         clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
-    T processSample (T x) noexcept
+    Running running() noexcept
     {
-        x *= inputGain;
-        return compress (x, x);
+        return { ring.data(), writeIndex, lookaheadSamples, envelope.value, envelope.attackCoefficient,
+                 envelope.releaseCoefficient, threshold, inputGain, outputGain, ratio };
     }
 
-    // The control signal is not scaled by inputGain.
+    void keep (const Running& state) noexcept
+    {
+        writeIndex = state.writeIndex;
+        envelope.value = state.value;
+    }
+
+    T processSample (T x) noexcept
+    {
+        auto state = running();
+        x = state.processSample (x);
+        keep (state);
+        return x;
+    }
+
     T processSample (T x, T control) noexcept
     {
-        return compress (x * inputGain, control);
+        auto state = running();
+        x = state.processSample (x, control);
+        keep (state);
+        return x;
     }
 
     int writeIndex = 0;
@@ -56,19 +108,5 @@ public:
     T inputGain = 1;
     T outputGain = 1;
     Envelope<T> envelope;
-
-private:
-    T compress (T x, T control) noexcept
-    {
-        const auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
-        const auto detected = envelope.processSample (control);
-        if (detected < threshold)
-            return delayed;
-
-        // 10^((thresholdDb − level) × ratio / 20) is (threshold / detected)^ratio:
-        // the same gain without the trip through decibels.
-        const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / detected)));
-        return (T) std::min (1.0f, gain) * delayed * outputGain;
-    }
 };
 }

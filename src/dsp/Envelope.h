@@ -23,9 +23,15 @@ public:
 
     T processSample (T x) noexcept
     {
-        const auto magnitude = std::abs (x);
-        value = (value - magnitude) * (magnitude > value ? attackCoefficient : releaseCoefficient) + magnitude;
+        value = follow (value, x, attackCoefficient, releaseCoefficient);
         return value;
+    }
+
+    // The next value after `value` for input x.
+    static T follow (T value, T x, T attack, T release) noexcept
+    {
+        const auto magnitude = std::abs (x);
+        return (value - magnitude) * (magnitude > value ? attack : release) + magnitude;
     }
 
     T value = 0;

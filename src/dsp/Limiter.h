@@ -16,6 +16,27 @@ template <typename T>
 class Limiter : public IDSP
 {
 public:
+    // Its settings and state as one local value, for a loop over a block (as
+    // the compressor's). Take it with running (), hand it back with keep ().
+    struct Running
+    {
+        T* ring;
+        int writeIndex, lookaheadSamples;
+        T value, attack, release;
+        T inputGain, outputGain, ceilingGain;
+
+        T processSample (T x) noexcept
+        {
+            x *= inputGain;
+
+            auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
+            value = Envelope<T>::follow (value, x, attack, release);
+            if (value > 1)
+                delayed = delayed / value;
+            return delayed * ceilingGain * outputGain;
+        }
+    };
+
     Limiter() : ring (45, T (0)) { envelope.setup (0.0f, 20.0f, sampleRate); }
 
     void setup (double rate, float releaseMs, float ceilingDb, float newLookaheadMs)
@@ -30,15 +51,24 @@ public:
         clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
+    Running running() noexcept
+    {
+        return { ring.data(), writeIndex, lookaheadSamples, envelope.value, envelope.attackCoefficient,
+                 envelope.releaseCoefficient, inputGain, outputGain, ceilingGain };
+    }
+
+    void keep (const Running& state) noexcept
+    {
+        writeIndex = state.writeIndex;
+        envelope.value = state.value;
+    }
+
     T processSample (T x) noexcept
     {
-        x *= inputGain;
-
-        auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
-        const auto detected = envelope.processSample (x);
-        if (detected > 1)
-            delayed = delayed / detected;
-        return delayed * ceilingGain * outputGain;
+        auto state = running();
+        x = state.processSample (x);
+        keep (state);
+        return x;
     }
 
     int writeIndex = 0;

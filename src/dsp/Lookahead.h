@@ -17,7 +17,7 @@ void clearLookahead (std::vector<T>& ring, int& writeIndex, int length)
 // it displaces: a delay of length - 1 samples (one sample when length is 1),
 // none when the ring is empty.
 template <typename T>
-T pushThroughLookahead (std::vector<T>& ring, int& writeIndex, int length, T x) noexcept
+T pushThroughLookahead (T* ring, int& writeIndex, int length, T x) noexcept
 {
     if (length < 1)
         return x;
@@ -25,8 +25,8 @@ T pushThroughLookahead (std::vector<T>& ring, int& writeIndex, int length, T x) 
     auto next = writeIndex + 1;
     if (next >= length)
         next = 0;
-    const auto delayed = ring[(size_t) next];
-    ring[(size_t) writeIndex] = x;
+    const auto delayed = ring[next];
+    ring[writeIndex] = x;
     writeIndex = next;
     return delayed;
 }

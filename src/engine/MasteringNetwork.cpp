@@ -175,13 +175,19 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
 {
     const auto c = (size_t) channel;
     auto& dynamics = channels[c];
+    auto low = dynamics.low.running();
+    auto mid = dynamics.mid.running();
+    auto high = dynamics.high.running();
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
-        const auto lowC = dynamics.low.processSample (bands.low[c][i]);
-        bands.mid[c][i] = dynamics.mid.processSample (bands.mid[c][i]);
-        bands.high[c][i] = dynamics.high.processSample (bands.high[c][i]);
+        const auto lowC = low.processSample (bands.low[c][i]);
+        bands.mid[c][i] = mid.processSample (bands.mid[c][i]);
+        bands.high[c][i] = high.processSample (bands.high[c][i]);
         bands.mix[c][i] = lowC + bands.mid[c][i] + bands.high[c][i];
     }
+    dynamics.low.keep (low);
+    dynamics.mid.keep (mid);
+    dynamics.high.keep (high);
 }
 
 void MasteringNetwork::mixMidSide (int frames) noexcept
@@ -205,12 +211,22 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames) no
 {
     const auto c = (size_t) channel;
     auto& dynamics = channels[c];
+    auto loudness = dynamics.loudness.running();
+    auto keyed = dynamics.keyed.running();
+    auto outputLimiter = dynamics.output.running();
+    auto glue = dynamics.glue.running();
+    auto midKeyed = dynamics.midKeyed.running();
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
-        auto x = dynamics.loudness.processSample (bands.mix[c][i]);
-        x = dynamics.keyed.processSample (x, bands.mid[c][i] + bands.high[c][i]);
-        x = dynamics.output.processSample (x);
-        x = dynamics.glue.processSample (x);
-        output[i] = dynamics.midKeyed.processSample (x, bands.mid[c][i]);
+        auto x = loudness.processSample (bands.mix[c][i]);
+        x = keyed.processSample (x, bands.mid[c][i] + bands.high[c][i]);
+        x = outputLimiter.processSample (x);
+        x = glue.processSample (x);
+        output[i] = midKeyed.processSample (x, bands.mid[c][i]);
     }
+    dynamics.loudness.keep (loudness);
+    dynamics.keyed.keep (keyed);
+    dynamics.output.keep (outputLimiter);
+    dynamics.glue.keep (glue);
+    dynamics.midKeyed.keep (midKeyed);
 }
