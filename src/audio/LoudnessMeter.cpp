@@ -67,8 +67,7 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
         chunk.setSize (2, frames, false, false, true);
         for (int c = 0; c < used; ++c)
             chunk.copyFrom (c, 0, channels[c] + done, frames);
-        shelf.process (chunk);
-        highPass.process (chunk);
+        SecondOrderIIRFilter::processInSeries (shelf, highPass, chunk);
         measureChunk (used, frames);
     }
 }

@@ -46,6 +46,11 @@ namespace
 // One step of the direct form II section; outputs within ±1e-8 become 0.
 struct Section
 {
+    explicit Section (const SecondOrderIIRFilter& filter)
+        : b0 (filter.activeB0), b1 (filter.activeB1), b2 (filter.activeB2), a1 (filter.activeA1), a2 (filter.activeA2)
+    {
+    }
+
     double b0, b1, b2, a1, a2;
 
     float step (float x, double& s1, double& s2) const noexcept
@@ -61,7 +66,7 @@ struct Section
 
 void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const Section section { activeB0, activeB1, activeB2, activeA1, activeA2 };
+    const Section section (*this);
     const auto channels = std::min (buffer.getNumChannels(), numChannels);
     const auto frames = buffer.getNumSamples();
 
@@ -84,5 +89,33 @@ void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* samples = buffer.getWritePointer (c);
         for (int i = 0; i < frames; ++i)
             samples[i] = section.step (samples[i], z1[(size_t) c], z2[(size_t) c]);
+    }
+}
+
+void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.getNumChannels() != 2 || first.numChannels != 2 || second.numChannels != 2)
+    {
+        first.process (buffer);
+        second.process (buffer);
+        return;
+    }
+
+    const Section firstSection (first), secondSection (second);
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    double firstState[2][2] = { { first.z1[0], first.z2[0] }, { first.z1[1], first.z2[1] } };
+    double secondState[2][2] = { { second.z1[0], second.z2[0] }, { second.z1[1], second.z2[1] } };
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        left[i] = secondSection.step (firstSection.step (left[i], firstState[0][0], firstState[0][1]), secondState[0][0], secondState[0][1]);
+        right[i] = secondSection.step (firstSection.step (right[i], firstState[1][0], firstState[1][1]), secondState[1][0], secondState[1][1]);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        first.z1[c] = firstState[c][0];
+        first.z2[c] = firstState[c][1];
+        second.z1[c] = secondState[c][0];
+        second.z2[c] = secondState[c][1];
     }
 }

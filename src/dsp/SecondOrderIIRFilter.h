@@ -20,6 +20,10 @@ public:
     // written as 0; the state is not flushed.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // first.process, then second.process, in one pass: the same samples in
+    // less time, as the four recursions of a stereo pair run side by side.
+    static void processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept;
+
     double b0, b1, b2, a1, a2;
     double activeB0, activeB1, activeB2, activeA1, activeA2;
     double q;

@@ -32,13 +32,13 @@ void TruePeakMeter::process (const float* samples, int numSamples) noexcept
 }
 
 // Each phase as a whole-block FIR (tap j meets the sample j places back),
-// so the multiply-adds and the peak search run vectorised.
+// summed tap by tap for each output in turn: the compiler vectorises it
+// across outputs with the sums held in registers.
 void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
 {
-    using Vectors = juce::FloatVectorOperations;
     const auto largest = [] (const float* values, int count)
     {
-        const auto range = Vectors::findMinAndMax (values, count);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
         return std::max (range.getEnd(), -range.getStart());
     };
 
@@ -46,9 +46,14 @@ void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
     std::copy (samples, samples + numSamples, window.begin() + taps - 1);
     for (int phase = 0; phaseStep > 0 && phase < 4; phase += phaseStep)
     {
-        Vectors::clear (phaseOutput.data(), numSamples);
-        for (int j = 0; j < taps; ++j)
-            Vectors::addWithMultiply (phaseOutput.data(), window.data() + taps - 1 - j, phases[phase][j], numSamples);
+        const auto& coefficients = phases[phase];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto sum = 0.0f;
+            for (int j = 0; j < taps; ++j)
+                sum += coefficients[j] * window[(size_t) (taps - 1 + i - j)];
+            phaseOutput[(size_t) i] = sum;
+        }
         highest = std::max (highest, largest (phaseOutput.data(), numSamples));
     }
     std::copy (window.begin() + numSamples, window.begin() + numSamples + taps - 1, window.begin());
