@@ -55,21 +55,25 @@ struct SampleScan
     float peak = 0.0f;
 };
 
+// Branch-free, so the compiler vectorises the repair; the peak is then
+// found with the vector operations.
 SampleScan repairAndMeasure (juce::AudioBuffer<float>& buffer)
 {
     SampleScan scan;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        const auto count = buffer.getNumSamples();
+        int replaced = 0;
+        for (int i = 0; i < count; ++i)
         {
-            if (! std::isfinite (samples[i]))
-            {
-                samples[i] = 0.0f;
-                ++scan.replaced;
-            }
-            scan.peak = std::max (scan.peak, std::abs (samples[i]));
+            const auto finite = std::isfinite (samples[i]);
+            replaced += finite ? 0 : 1;
+            samples[i] = finite ? samples[i] : 0.0f;
         }
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, count);
+        scan.replaced += replaced;
+        scan.peak = std::max ({ scan.peak, range.getEnd(), -range.getStart() });
     }
     return scan;
 }
