@@ -121,17 +121,18 @@ TEST_P (CancelInStage, StopsOnlyWhereTheJobChecks)
 
     // The watcher races the job: a try in which it saw the stage too late,
     // or the job moved on between the look and the cancel, is run again.
-    // The true peak keeps peak detection long enough to be seen on a busy
-    // machine; the sample peak alone takes a few milliseconds.
+    // Normalisation lasts only milliseconds, so the watcher spins rather
+    // than yields, and a loaded machine may need several tries. The true
+    // peak keeps peak detection long enough to be seen.
     std::shared_ptr<ProcessorTypeI> processor;
     int cancelledIn = -1;
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < 12; ++attempt)
     {
-        processor = loadedProcessor (4'000'000);
+        processor = loadedProcessor (6'000'000);
         masteringParameters[MasteringParameter::truePeak] = 1.0f;
         std::thread job ([processor] { processor->process(); });
         while (processor->stageIndex.load() < stage.stageIndex && processor->status.load() != Processed)
-            std::this_thread::yield();
+            continue;
         cancelledIn = processor->stageIndex.load();
         processor->cancel();
         job.join();
