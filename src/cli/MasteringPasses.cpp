@@ -51,7 +51,10 @@ MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shar
         processor->targetSampleRate = requestedRate;
         result.track = runJob (processor, interrupted, progress);
         ++result.passes;
-        return result.track != nullptr ? integratedLoudnessOf (processedRange (*processor, *result.track), processor->targetSampleRate) : std::nullopt;
+        // Only a loudness target needs the pass measured.
+        if (result.track == nullptr || ! targetLufs)
+            return std::nullopt;
+        return integratedLoudnessOf (processedRange (*processor, *result.track), processor->targetSampleRate);
     };
 
     const auto chosenDrive = parameters[MasteringParameter::loudness];

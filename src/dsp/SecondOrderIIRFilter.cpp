@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 SecondOrderIIRFilter::SecondOrderIIRFilter (double b0In, double b1In, double b2In, double a1In, double a2In)
     : b0 (b0In), b1 (b1In), b2 (b2In), a1 (a1In), a2 (a2In),
       activeB0 (b0In), activeB1 (b1In), activeB2 (b2In), activeA1 (a1In), activeA2 (a2In)
@@ -92,6 +96,45 @@ void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+#if JUCE_USE_SSE_INTRINSICS
+namespace
+{
+// A section for both channels at once, one in each lane: the same
+// arithmetic as Section, with half the instructions.
+struct PairedSection
+{
+    PairedSection (const SecondOrderIIRFilter& filter)
+        : b0 (_mm_set1_pd (filter.activeB0)), b1 (_mm_set1_pd (filter.activeB1)), b2 (_mm_set1_pd (filter.activeB2)),
+          a1 (_mm_set1_pd (filter.activeA1)), a2 (_mm_set1_pd (filter.activeA2)),
+          s1 (_mm_setr_pd (filter.z1[0], filter.z1[1])), s2 (_mm_setr_pd (filter.z2[0], filter.z2[1]))
+    {
+    }
+
+    // Rounded to float, as Section's result is.
+    __m128d step (__m128d x) noexcept
+    {
+        const auto w = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (a1, s1)), _mm_mul_pd (a2, s2));
+        const auto y = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b1, s1), _mm_mul_pd (b0, w)), _mm_mul_pd (b2, s2));
+        s2 = s1;
+        s1 = w;
+        const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
+        const auto tiny = _mm_cmple_pd (magnitude, _mm_set1_pd (1.0e-8));
+        return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_andnot_pd (tiny, y)));
+    }
+
+    void keepState (SecondOrderIIRFilter& filter) const noexcept
+    {
+        _mm_storel_pd (&filter.z1[0], s1);
+        _mm_storeh_pd (&filter.z1[1], s1);
+        _mm_storel_pd (&filter.z2[0], s2);
+        _mm_storeh_pd (&filter.z2[1], s2);
+    }
+
+    __m128d b0, b1, b2, a1, a2, s1, s2;
+};
+}
+#endif
+
 void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.getNumChannels() != 2 || first.numChannels != 2 || second.numChannels != 2)
@@ -101,9 +144,20 @@ void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondO
         return;
     }
 
-    const Section firstSection (first), secondSection (second);
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
+#if JUCE_USE_SSE_INTRINSICS
+    PairedSection firstSection (first), secondSection (second);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto output = _mm_cvtpd_ps (secondSection.step (firstSection.step (_mm_setr_pd (left[i], right[i]))));
+        _mm_store_ss (left + i, output);
+        _mm_store_ss (right + i, _mm_shuffle_ps (output, output, 1));
+    }
+    firstSection.keepState (first);
+    secondSection.keepState (second);
+#else
+    const Section firstSection (first), secondSection (second);
     double firstState[2][2] = { { first.z1[0], first.z2[0] }, { first.z1[1], first.z2[1] } };
     double secondState[2][2] = { { second.z1[0], second.z2[0] }, { second.z1[1], second.z2[1] } };
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -118,4 +172,5 @@ void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondO
         second.z1[c] = secondState[c][0];
         second.z2[c] = secondState[c][1];
     }
+#endif
 }
