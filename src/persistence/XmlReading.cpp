@@ -100,6 +100,9 @@ std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::Stri
         text += 3;
         size -= 3;
     }
+    // An empty file's bytes may have no address at all.
+    if (size == 0)
+        return juce::String();
     // A NUL would end the check early and leave what follows it unchecked.
     if (size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
         || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
