@@ -1,8 +1,8 @@
 #include "OfflineMasteringChain.h"
 
-#include "ParallelPair.h"
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
+#include "ParallelPair.h"
 #include "TrackBuffer.h"
 #include "dsp/TruePeakMeter.h"
 
