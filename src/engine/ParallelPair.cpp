@@ -1,5 +1,7 @@
 #include "ParallelPair.h"
 
+#include <chrono>
+
 ParallelPair::ParallelPair() : second ([this] { serveSecondStep(); })
 {
 }
@@ -14,12 +16,25 @@ ParallelPair::~ParallelPair()
     second.join();
 }
 
+template <typename Condition>
+void ParallelPair::waitFor (const Condition& done)
+{
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds (200);
+    while (! done())
+        if (std::chrono::steady_clock::now() > spinUntil)
+        {
+            std::unique_lock<std::mutex> hold (lock);
+            changed.wait (hold, done);
+            return;
+        }
+}
+
 void ParallelPair::run (const std::function<void (int half)>& step)
 {
+    secondFailure = nullptr;
     {
         const std::lock_guard<std::mutex> hold (lock);
         pending = &step;
-        secondFailure = nullptr;
     }
     changed.notify_all();
 
@@ -33,8 +48,7 @@ void ParallelPair::run (const std::function<void (int half)>& step)
         firstFailure = std::current_exception();
     }
 
-    std::unique_lock<std::mutex> hold (lock);
-    changed.wait (hold, [this] { return pending == nullptr; });
+    waitFor ([this] { return pending.load() == nullptr; });
     if (firstFailure != nullptr)
         std::rethrow_exception (firstFailure);
     if (secondFailure != nullptr)
@@ -43,24 +57,24 @@ void ParallelPair::run (const std::function<void (int half)>& step)
 
 void ParallelPair::serveSecondStep()
 {
-    std::unique_lock<std::mutex> hold (lock);
     for (;;)
     {
-        changed.wait (hold, [this] { return pending != nullptr || quitting; });
+        waitFor ([this] { return pending.load() != nullptr || quitting.load(); });
         if (quitting)
             return;
 
-        hold.unlock();
         try
         {
-            (*pending) (1);
+            (*pending.load()) (1);
         }
         catch (...)
         {
             secondFailure = std::current_exception();
         }
-        hold.lock();
-        pending = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            pending = nullptr;
+        }
         changed.notify_all();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -10,7 +11,9 @@
 // on one thread kept for the object's life, so a job does not start a
 // thread for every block: the two channels of a block, or two measurements
 // of one. A failure on either side (memory running out) reaches the caller
-// once both have ended.
+// once both have ended. Steps come every fraction of a millisecond, so each
+// side spins briefly for the other before it sleeps: waking a sleeping
+// thread took 25 µs a step.
 class ParallelPair
 {
 public:
@@ -24,11 +27,14 @@ public:
 
 private:
     void serveSecondStep();
+    // Until `done` holds: spinning at first, then asleep until told.
+    template <typename Condition>
+    void waitFor (const Condition& done);
 
     std::mutex lock;
     std::condition_variable changed;
-    const std::function<void (int)>* pending = nullptr;
+    std::atomic<const std::function<void (int)>*> pending { nullptr };
     std::exception_ptr secondFailure;
-    bool quitting = false;
+    std::atomic<bool> quitting { false };
     std::thread second;
 };
