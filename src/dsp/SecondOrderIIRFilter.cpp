@@ -72,26 +72,10 @@ void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const Section section (*this);
     const auto channels = std::min (buffer.getNumChannels(), numChannels);
-    const auto frames = buffer.getNumSamples();
-
-    // Two channels' recursions interleaved: each waits on its own last
-    // output, so side by side they run in about the time of one.
-    if (channels == 2)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
-        for (int i = 0; i < frames; ++i)
-        {
-            left[i] = section.step (left[i], z1[0], z2[0]);
-            right[i] = section.step (right[i], z1[1], z2[1]);
-        }
-        return;
-    }
-
     for (int c = 0; c < channels; ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
             samples[i] = section.step (samples[i], z1[(size_t) c], z2[(size_t) c]);
     }
 }
@@ -137,40 +121,23 @@ struct PairedSection
 
 void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (buffer.getNumChannels() != 2 || first.numChannels != 2 || second.numChannels != 2)
+#if JUCE_USE_SSE_INTRINSICS
+    if (buffer.getNumChannels() == 2 && first.numChannels == 2 && second.numChannels == 2)
     {
-        first.process (buffer);
-        second.process (buffer);
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        PairedSection firstSection (first), secondSection (second);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto output = _mm_cvtpd_ps (secondSection.step (firstSection.step (_mm_setr_pd (left[i], right[i]))));
+            _mm_store_ss (left + i, output);
+            _mm_store_ss (right + i, _mm_shuffle_ps (output, output, 1));
+        }
+        firstSection.keepState (first);
+        secondSection.keepState (second);
         return;
     }
-
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-#if JUCE_USE_SSE_INTRINSICS
-    PairedSection firstSection (first), secondSection (second);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto output = _mm_cvtpd_ps (secondSection.step (firstSection.step (_mm_setr_pd (left[i], right[i]))));
-        _mm_store_ss (left + i, output);
-        _mm_store_ss (right + i, _mm_shuffle_ps (output, output, 1));
-    }
-    firstSection.keepState (first);
-    secondSection.keepState (second);
-#else
-    const Section firstSection (first), secondSection (second);
-    double firstState[2][2] = { { first.z1[0], first.z2[0] }, { first.z1[1], first.z2[1] } };
-    double secondState[2][2] = { { second.z1[0], second.z2[0] }, { second.z1[1], second.z2[1] } };
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        left[i] = secondSection.step (firstSection.step (left[i], firstState[0][0], firstState[0][1]), secondState[0][0], secondState[0][1]);
-        right[i] = secondSection.step (firstSection.step (right[i], firstState[1][0], firstState[1][1]), secondState[1][0], secondState[1][1]);
-    }
-    for (size_t c = 0; c < 2; ++c)
-    {
-        first.z1[c] = firstState[c][0];
-        first.z2[c] = firstState[c][1];
-        second.z1[c] = secondState[c][0];
-        second.z2[c] = secondState[c][1];
-    }
 #endif
+    first.process (buffer);
+    second.process (buffer);
 }

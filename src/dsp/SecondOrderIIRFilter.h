@@ -20,8 +20,9 @@ public:
     // written as 0; the state is not flushed.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // first.process, then second.process, in one pass: the same samples in
-    // less time, as the four recursions of a stereo pair run side by side.
+    // first.process, then second.process: the same samples. A stereo pair
+    // runs both sections in one pass, its channels in the two lanes of a
+    // register, in less time.
     static void processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept;
 
     double b0, b1, b2, a1, a2;
