@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Envelope.h"
-#include "Lookahead.h"
+#include "DetectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +14,11 @@ template <typename T>
 class Compressor : public IDSP
 {
 public:
-    // Its settings and state as one local value, for a loop over a block:
-    // the compiler keeps a local in registers, where members must be reloaded
-    // after every store of a sample, which might have changed them for all
-    // it knows. Take it with running (), hand it back with keep ().
+    // Its settings and state as one local value, for a loop over a block (see
+    // DetectorState). Take it with running (), hand it back with keep ().
     struct Running
     {
-        T* ring;
-        int writeIndex, lookaheadSamples;
-        T value, attack, release;
+        DetectorState<T> detector;
         T threshold, inputGain, outputGain;
         float ratio;
 
@@ -39,14 +34,13 @@ public:
     private:
         T compress (T x, T control) noexcept
         {
-            const auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
-            value = Envelope<T>::follow (value, control, attack, release);
-            if (value < threshold)
+            const auto delayed = detector.delay (x, control);
+            if (detector.value < threshold)
                 return delayed;
 
             // 10^((thresholdDb − level) × ratio / 20) is (threshold / level)^ratio:
             // the same gain without the trip through decibels.
-            const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / value)));
+            const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / detector.value)));
             return (T) std::min (1.0f, gain) * delayed * outputGain;
         }
     };
@@ -69,33 +63,11 @@ public:
         clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
-    Running running() noexcept
-    {
-        return { ring.data(), writeIndex, lookaheadSamples, envelope.value, envelope.attackCoefficient,
-                 envelope.releaseCoefficient, threshold, inputGain, outputGain, ratio };
-    }
+    Running running() noexcept { return { DetectorState<T>::of (*this), threshold, inputGain, outputGain, ratio }; }
+    void keep (const Running& state) noexcept { state.detector.keepIn (*this); }
 
-    void keep (const Running& state) noexcept
-    {
-        writeIndex = state.writeIndex;
-        envelope.value = state.value;
-    }
-
-    T processSample (T x) noexcept
-    {
-        auto state = running();
-        x = state.processSample (x);
-        keep (state);
-        return x;
-    }
-
-    T processSample (T x, T control) noexcept
-    {
-        auto state = running();
-        x = state.processSample (x, control);
-        keep (state);
-        return x;
-    }
+    T processSample (T x) noexcept { return processOneSample (*this, x); }
+    T processSample (T x, T control) noexcept { return processOneSample (*this, x, control); }
 
     int writeIndex = 0;
     float lookaheadMs = 0.0f;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Envelope.h"
-#include "Lookahead.h"
+#include "DetectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +15,20 @@ template <typename T>
 class Limiter : public IDSP
 {
 public:
-    // Its settings and state as one local value, for a loop over a block (as
-    // the compressor's). Take it with running (), hand it back with keep ().
+    // Its settings and state as one local value, for a loop over a block (see
+    // DetectorState). Take it with running (), hand it back with keep ().
     struct Running
     {
-        T* ring;
-        int writeIndex, lookaheadSamples;
-        T value, attack, release;
+        DetectorState<T> detector;
         T inputGain, outputGain, ceilingGain;
 
         T processSample (T x) noexcept
         {
             x *= inputGain;
 
-            auto delayed = pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
-            value = Envelope<T>::follow (value, x, attack, release);
-            if (value > 1)
-                delayed = delayed / value;
+            auto delayed = detector.delay (x, x);
+            if (detector.value > 1)
+                delayed = delayed / detector.value;
             return delayed * ceilingGain * outputGain;
         }
     };
@@ -51,25 +47,10 @@ public:
         clearLookahead (ring, writeIndex, lookaheadSamples);
     }
 
-    Running running() noexcept
-    {
-        return { ring.data(), writeIndex, lookaheadSamples, envelope.value, envelope.attackCoefficient,
-                 envelope.releaseCoefficient, inputGain, outputGain, ceilingGain };
-    }
+    Running running() noexcept { return { DetectorState<T>::of (*this), inputGain, outputGain, ceilingGain }; }
+    void keep (const Running& state) noexcept { state.detector.keepIn (*this); }
 
-    void keep (const Running& state) noexcept
-    {
-        writeIndex = state.writeIndex;
-        envelope.value = state.value;
-    }
-
-    T processSample (T x) noexcept
-    {
-        auto state = running();
-        x = state.processSample (x);
-        keep (state);
-        return x;
-    }
+    T processSample (T x) noexcept { return processOneSample (*this, x); }
 
     int writeIndex = 0;
     float lookaheadMs = 1.0f;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Envelope.h"
+#include "Lookahead.h"
+
+namespace DSP
+{
+// What the compressor and the limiter share per sample, a lookahead ring and
+// a detector's envelope, as one local value for a loop over a block: the
+// compiler keeps a local in registers, where members must be reloaded after
+// every store of a sample, which might have changed them for all it knows.
+template <typename T>
+struct DetectorState
+{
+    T* ring;
+    int writeIndex, lookaheadSamples;
+    T value, attack, release;
+
+    // Stores x and gives back the sample it delays; the envelope follows control.
+    T delay (T x, T control) noexcept
+    {
+        value = Envelope<T>::follow (value, control, attack, release);
+        return pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
+    }
+
+    // Taken from a compressor or limiter, and handed back to it.
+    template <typename Dynamics>
+    static DetectorState of (Dynamics& dynamics) noexcept
+    {
+        return { dynamics.ring.data(), dynamics.writeIndex, dynamics.lookaheadSamples, dynamics.envelope.value,
+                 dynamics.envelope.attackCoefficient, dynamics.envelope.releaseCoefficient };
+    }
+
+    template <typename Dynamics>
+    void keepIn (Dynamics& dynamics) const noexcept
+    {
+        dynamics.writeIndex = writeIndex;
+        dynamics.envelope.value = value;
+    }
+};
+
+// One sample through a compressor's or limiter's running form, for callers
+// outside a loop over a block.
+template <typename Dynamics, typename... Signals>
+auto processOneSample (Dynamics& dynamics, Signals... signals) noexcept
+{
+    auto state = dynamics.running();
+    const auto output = state.processSample (signals...);
+    dynamics.keep (state);
+    return output;
+}
+}
