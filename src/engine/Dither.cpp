@@ -17,22 +17,29 @@ TrackDither::TrackDither (DitherType ditherType, int bitDepth, double sampleRate
     bandpass.peakGainDb = -12.0;
     bandpass.calculateCoefficients();
 
-    // Each channel starts where the one before left the generator and the walk.
+    // Each channel starts where the one before left the generator and the
+    // walk; the last channel's noise is drawn only as it is added.
     for (int channel = 0; channel < numChannels; ++channel)
     {
+        if (channel > 0)
+            skipChannel (generator, walk, numSamples);
         channels.push_back ({ generator, walk, bandpass });
-        if (type == DitherType::none)
-            continue;
-        if (type != DitherType::triangular)
-        {
-            generator.discard ((unsigned long long) numSamples);
-            continue;
-        }
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto size = std::abs (noise (generator));
-            walk = walk > 0.0f ? walk - size : walk + size;
-        }
+    }
+}
+
+void TrackDither::skipChannel (std::mt19937& generator, float& walk, int numSamples) const
+{
+    if (type == DitherType::none)
+        return;
+    if (type != DitherType::triangular)
+    {
+        generator.discard ((unsigned long long) numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto size = std::abs (noise (generator));
+        walk = walk > 0.0f ? walk - size : walk + size;
     }
 }
 

@@ -38,6 +38,8 @@ private:
     };
 
     float noise (std::mt19937& generator) const;
+    // Draws what one channel of numSamples would, without adding it anywhere.
+    void skipChannel (std::mt19937& generator, float& walk, int numSamples) const;
 
     DitherType type;
     float step;
