@@ -13,7 +13,15 @@ juce::String settingsFilePath;
 juce::String fftRenderEngine = "gpu";
 bool settingsChanged = false;
 
-bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
+namespace
+{
+// A settings file whose bytes could not be taken in (too large, say) is never
+// written over; one that was read but does not parse is rewritten when the
+// setting changes.
+bool settingsFileUnread = false;
+}
+
+void locateDataFolder()
 {
     // Without a home the data folder would land at the root of the disk:
     // the program then keeps its presets and setting in memory only.
@@ -25,14 +33,19 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     dataFolderPath = hasHome ? userData.getFullPathName() + "/Orvane/Velmora/" : juce::String();
 
-    // A folder that cannot be made is not reported: the program runs on with
-    // its values in memory and every later write fails quietly.
+    // A folder that cannot be made is not reported here: the program runs
+    // on, and storing a preset or the setting fails, saying why.
     const juce::File dataFolder (dataFolderPath);
     if (hasHome && ! dataFolder.isDirectory())
         dataFolder.createDirectory();
 
     presetsFilePath = hasHome ? dataFolderPath + "presets.2.xml" : juce::String();
     settingsFilePath = hasHome ? dataFolderPath + "settings.xml" : juce::String();
+}
+
+bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
+{
+    locateDataFolder();
     fftRenderEngine = "gpu";
     readSettings();
     loadPresets (processor);
@@ -41,6 +54,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
 
 bool readSettings()
 {
+    settingsFileUnread = false;
     const juce::File file (settingsFilePath);
     if (! file.existsAsFile())
         return true;
@@ -50,8 +64,10 @@ bool readSettings()
     const auto root = text ? parseXmlText (*text, problem) : nullptr;
     if (root == nullptr)
     {
+        settingsFileUnread = ! text.has_value();
         writeDiagnosticLine ("warning: the settings file " + file.getFullPathName().toStdString() + " cannot be read: "
-                             + problem.toStdString() + "; the default setting is used");
+                             + problem.toStdString() + "; the default setting is used"
+                             + (settingsFileUnread ? " and the file is left as it is" : ""));
         return false;
     }
     if (const auto* element = root->getChildByName ("fftRenderEngine"))
@@ -61,9 +77,9 @@ bool readSettings()
 
 bool writeSettings()
 {
-    if (! settingsChanged)
+    if (! settingsChanged || settingsFileUnread)
         return false;
 
     const auto text = "<xml>\n<fftRenderEngine>" + fftRenderEngine + "</fftRenderEngine>\n</xml>";
-    return replaceFileContents (juce::File (settingsFilePath), text);
+    return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

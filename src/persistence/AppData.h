@@ -15,12 +15,15 @@ extern juce::String settingsFilePath;
 extern juce::String fftRenderEngine;
 extern bool settingsChanged;
 
-// Creates the data folder if needed, then reads the settings and the presets.
+// Sets the paths above, creating the data folder if needed.
+void locateDataFolder();
+
+// Locates the data folder, then reads the settings and the presets.
 bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor);
 
 // False when a settings file exists but cannot be read; the default stays.
 bool readSettings();
 
-// Writes the settings file when the setting was changed in this run. True
-// when the file now holds the setting.
+// Writes the settings file when the setting was changed in this run and the
+// file, if any, could be read. True when the file now holds the setting.
 bool writeSettings();

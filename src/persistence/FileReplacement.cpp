@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 
+#include "FileIdentity.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +10,14 @@
 
 namespace
 {
+// Stands for a link to nothing among the errno values.
+constexpr int brokenLink = -1;
+
+juce::String hiddenSiblingName (juce::Random& random)
+{
+    return ".velmora-" + juce::String::toHexString (random.nextInt64()).substring (0, 8);
+}
+
 // Writes all of `size` bytes, through interruptions by signals.
 bool writeAll (int descriptor, const char* data, size_t size)
 {
@@ -85,20 +95,41 @@ private:
     juce::int64 position = 0;
 };
 
-ReplacementFile::ReplacementFile (const juce::File& targetFile) : target (targetFile)
+ReplacementFile::ReplacementFile (const juce::File& targetFile)
 {
     // No path at all (no data folder, say) must not become a file at the root.
-    if (target == juce::File())
+    if (targetFile == juce::File())
     {
         firstError = ENOENT;
         return;
     }
+    const auto end = followLinks (targetFile);
+    if (! end || isDanglingLink (targetFile))
+    {
+        firstError = brokenLink;
+        return;
+    }
+    target = *end;
+    openTemporary();
+}
 
+void ReplacementFile::openTemporary()
+{
     // Created with the usual permissions less the umask, like any new file.
+    const auto folder = target.getParentDirectory().getFullPathName();
+    descriptor = open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed = descriptor >= 0;
+    if (unnamed || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    {
+        if (! unnamed)
+            firstError = errno;
+        return;
+    }
+
     juce::Random random;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
-        temporary = target.getSiblingFile (".velmora-" + juce::String::toHexString (random.nextInt64()).substring (0, 8));
+        temporary = target.getSiblingFile (hiddenSiblingName (random));
         descriptor = open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             break;
@@ -107,12 +138,33 @@ ReplacementFile::ReplacementFile (const juce::File& targetFile) : target (target
         firstError = errno;
 }
 
+// An unnamed file gets its name only now, complete, for the instant before
+// the rename.
+bool ReplacementFile::nameTemporary()
+{
+    if (! unnamed)
+        return true;
+    const auto self = "/proc/self/fd/" + juce::String (descriptor);
+    juce::Random random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temporary = target.getSiblingFile (hiddenSiblingName (random));
+        if (linkat (AT_FDCWD, self.toRawUTF8(), AT_FDCWD, temporary.getFullPathName().toRawUTF8(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    fail (errno);
+    return false;
+}
+
 ReplacementFile::~ReplacementFile()
 {
     if (descriptor >= 0)
     {
         close (descriptor);
-        unlink (temporary.getFullPathName().toRawUTF8());
+        if (! unnamed)
+            unlink (temporary.getFullPathName().toRawUTF8());
     }
 }
 
@@ -142,8 +194,11 @@ juce::Result ReplacementFile::commit()
     struct stat existing {};
     if (stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
         fchmod (descriptor, existing.st_mode & 07777);
+    const auto named = nameTemporary();
     close (descriptor);
     descriptor = -1;
+    if (! named)
+        return failure();
 
     if (rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
@@ -153,19 +208,19 @@ juce::Result ReplacementFile::commit()
     return failure();
 }
 
-bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
+juce::Result replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     if (target.exists() && ! isRegularFile (target))
-        return false;
+        return juce::Result::fail ("it is not a regular file");
 
     ReplacementFile replacement (target);
     if (! replacement.opened())
-        return false;
+        return replacement.failure();
     replacement.createStream()->write (bytes.getData(), bytes.getSize());
-    return replacement.commit().wasOk();
+    return replacement.commit();
 }
 
-bool replaceFileContents (const juce::File& target, const juce::String& text)
+juce::Result replaceFileContents (const juce::File& target, const juce::String& text)
 {
     const auto utf8 = text.toUTF8();
     return replaceFileContents (target, juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
@@ -181,6 +236,7 @@ juce::String reasonForError (int error)
 {
     switch (error)
     {
+        case brokenLink: return "it is a link to a file that does not exist";
         case ENOSPC: return "the disk is full";
         case EDQUOT: return "the disk quota is used up";
         case EFBIG: return "the file would be larger than the system allows";

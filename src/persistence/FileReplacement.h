@@ -7,10 +7,13 @@
 // A file's new contents, written so that a crash, a full disk, a write error
 // or an interruption leaves either the old file or the new one, never a
 // partial or missing one: the bytes go to a temporary file beside the
-// target, under a short name (so any name the folder takes works), which is
-// renamed over the target only on `commit`. Dropped uncommitted, the
-// temporary file is removed. An existing target keeps its permission bits.
-// Failures are short phrases giving the reason ("the disk is full").
+// target, which is renamed over the target only on `commit`. Where the file
+// system allows, the temporary file has no name until then, so even a killed
+// process leaves nothing behind; elsewhere it has a short hidden name and is
+// removed when dropped uncommitted. A target that is a symbolic link keeps
+// being one: the file it points to is replaced, and a link to nothing is
+// refused. An existing target keeps its permission bits. Failures are short
+// phrases giving the reason ("the disk is full").
 class ReplacementFile
 {
 public:
@@ -35,16 +38,19 @@ private:
     class Stream;
 
     void fail (int error) noexcept;
+    void openTemporary();
+    bool nameTemporary();
 
     juce::File target, temporary;
     int descriptor = -1;
     int firstError = 0;
+    bool unnamed = false;
 };
 
-// The whole of `bytes` or `text` as the file's contents. False when the old
-// file was left as it was.
-bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes);
-bool replaceFileContents (const juce::File& target, const juce::String& text);
+// The whole of `bytes` or `text` as the file's contents. Fails, with the
+// reason, when the old file was left as it was.
+juce::Result replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes);
+juce::Result replaceFileContents (const juce::File& target, const juce::String& text);
 
 // A plain file: not a folder, device node, pipe or socket.
 bool isRegularFile (const juce::File& file);

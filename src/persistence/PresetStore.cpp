@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "AppData.h"
+#include "FileIdentity.h"
 #include "FileReplacement.h"
 #include "PresetText.h"
 #include "XmlReading.h"
@@ -14,6 +18,9 @@
 
 namespace
 {
+// Why the file read at start-up must not be written over; empty when it may.
+juce::String unreadFileProblem;
+
 // A value that is not a number, or lies outside its parameter's range, would
 // silence or distort the whole output: it is brought into the range (a
 // value that is not a number to the range's low end), with a warning.
@@ -34,72 +41,153 @@ void bringIntoRange (Preset& preset)
     }
 }
 
-// Keeps the user's presets before anything may write a new file over them;
-// named by the file's own date, so reading it again makes no second copy.
-juce::String keepUnreadableCopy (const juce::File& file)
+// The presets the file holds now, the factory set when there is none yet.
+std::optional<std::vector<Preset>> readPresetFile (const juce::File& file, juce::String& problem)
 {
-    const auto copy = file.getSiblingFile (file.getFileName() + ".unreadable-" + file.getLastModificationTime().formatted ("%Y%m%d-%H%M%S"));
-    return file.copyFileTo (copy) ? "it is kept as " + copy.getFullPathName() : "no copy of it could be made";
+    if (isDanglingLink (file))
+    {
+        problem = "it is a link to a file that does not exist (a folder not mounted yet?)";
+        return std::nullopt;
+    }
+    if (! file.exists())
+        return factoryPresets();
+    const auto text = readUtf8File (file, problem);
+    auto presets = text ? parsePresetList (*text, problem) : std::nullopt;
+    if (presets)
+        for (auto& preset : *presets)
+            bringIntoRange (preset);
+    return presets;
+}
+
+void show (IProcessor& processor, std::vector<Preset> presets)
+{
+    processor.presets = std::move (presets);
+    processor.presetCount = (int) processor.presets.size();
+}
+
+// Holds the data folder's lock, which every instance takes to change the file.
+class PresetFileLock
+{
+public:
+    PresetFileLock() : descriptor (open (dataFolderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (descriptor >= 0 && flock (descriptor, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~PresetFileLock()
+    {
+        if (descriptor >= 0)
+            close (descriptor);
+    }
+    PresetFileLock (const PresetFileLock&) = delete;
+    PresetFileLock& operator= (const PresetFileLock&) = delete;
+
+private:
+    int descriptor;
+};
+
+// Re-reads the file under the lock, lets `change` edit what it holds and
+// writes the result. `change` gives the changed preset's index, or -1 when
+// it found nothing to change (another instance erased it first).
+template <typename Change>
+PresetChange storeChange (IProcessor& processor, Change&& change)
+{
+    if (const auto problem = whyPresetsCannotBeStored(); problem.isNotEmpty())
+        return { false, -1, problem };
+
+    const PresetFileLock lock;
+    const juce::File file (presetsFilePath);
+    juce::String problem;
+    auto presets = readPresetFile (file, problem);
+    if (! presets)
+        return { false, -1, "The presets file " + file.getFullPathName() + " cannot be read now: " + problem + "." };
+
+    const auto index = change (*presets);
+    if (const auto written = writePresets (*presets); written.failed())
+        return { false, -1, "The presets file " + file.getFullPathName() + " cannot be written: " + written.getErrorMessage() + "." };
+    show (processor, std::move (*presets));
+    return { true, index, {} };
 }
 }
 
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
 {
     const juce::File file (presetsFilePath);
-    juce::String problem;
-    std::optional<juce::String> text;
+    unreadFileProblem.clear();
+    if (presetsFilePath.isEmpty())
+    {
+        show (*processor, factoryPresets());
+        return;
+    }
 
     // Without a file the factory set is used as written, even when the file
     // cannot be created, so a read-only folder still gives the built-in presets.
-    if (file.exists())
+    const auto firstStart = ! file.exists() && ! isDanglingLink (file);
+    if (firstStart)
+        replaceFileContents (file, factoryPresetText());
+
+    juce::String problem;
+    if (auto presets = firstStart ? std::optional (factoryPresets()) : readPresetFile (file, problem))
     {
-        text = readUtf8File (file, problem);
-    }
-    else
-    {
-        text = factoryPresetText();
-        replaceFileContents (file, *text);
+        show (*processor, std::move (*presets));
+        return;
     }
 
-    auto presets = text ? parsePresetList (*text, problem) : std::nullopt;
-    if (presets)
-    {
-        processor->presets = std::move (*presets);
-    }
-    else
-    {
-        writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: "
-                             + problem.toStdString() + "; " + keepUnreadableCopy (file).toStdString());
-        processor->presets.clear();
-    }
-    for (auto& preset : processor->presets)
-        bringIntoRange (preset);
-    processor->presetCount = (int) processor->presets.size();
+    unreadFileProblem = "The presets file " + file.getFullPathName() + " could not be read (" + problem
+                      + "), so it is left as it is and no preset can be stored until it is mended or moved away.";
+    writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: " + problem.toStdString()
+                         + "; it is left as it is");
+    show (*processor, isDanglingLink (file) ? factoryPresets() : std::vector<Preset>());
 }
 
-bool writePresets (IProcessor& processor)
+juce::String whyPresetsCannotBeStored()
 {
-    return replaceFileContents (juce::File (presetsFilePath), presetListText (processor.presets));
+    return unreadFileProblem;
 }
 
-int addPreset (IProcessor& processor, const juce::String& name)
+juce::Result writePresets (const std::vector<Preset>& presets)
+{
+    return replaceFileContents (juce::File (presetsFilePath), presetListText (presets));
+}
+
+PresetChange addPreset (IProcessor& processor, const juce::String& name)
 {
     writeDiagnosticLine ("Saving preset name : " + name.toStdString());
+    const auto added = presetFromParameters (name, "2.1.1", readMasteringParameters());
 
-    processor.presets.push_back (presetFromParameters (name, "2.1.1", readMasteringParameters()));
-    const auto index = processor.presetCount++;
-    writePresets (processor);
-    return index;
+    // Without a data folder at all the presets live in memory only, as the start-up warning said.
+    if (presetsFilePath.isEmpty())
+    {
+        processor.presets.push_back (added);
+        return { true, processor.presetCount++, {} };
+    }
+    return storeChange (processor, [&added] (std::vector<Preset>& presets)
+                        {
+                            presets.push_back (added);
+                            return (int) presets.size() - 1;
+                        });
 }
 
-bool erasePreset (IProcessor& processor, int index)
+PresetChange erasePreset (IProcessor& processor, int index)
 {
-    auto& presets = processor.presets;
-    if (index < 0 || index >= (int) presets.size() || presets[(size_t) index].isProtected)
-        return false;
+    if (index < 0 || index >= (int) processor.presets.size() || processor.presets[(size_t) index].isProtected)
+        return { false, -1, "Only the user's own presets can be erased." };
 
-    presets.erase (presets.begin() + index);
-    processor.presetCount = (int) presets.size();
-    writePresets (processor);
-    return true;
+    if (presetsFilePath.isEmpty())
+    {
+        processor.presets.erase (processor.presets.begin() + index);
+        processor.presetCount = (int) processor.presets.size();
+        return { true, index, {} };
+    }
+    // Found in the file by what it holds: another instance may have moved it.
+    const auto erased = presetElement (processor.presets[(size_t) index]);
+    return storeChange (processor, [&erased] (std::vector<Preset>& presets)
+                        {
+                            const auto found = std::find_if (presets.begin(), presets.end(), [&erased] (const Preset& preset)
+                                                             { return ! preset.isProtected && presetElement (preset) == erased; });
+                            if (found == presets.end())
+                                return -1;
+                            const auto position = (int) (found - presets.begin());
+                            presets.erase (found);
+                            return position;
+                        });
 }

@@ -1,26 +1,45 @@
 #pragma once
 
+#include "Preset.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 class IProcessor;
 class ProcessorTypeI;
 
 // The processor's preset list and its file. Message thread only.
+//
+// Several running instances share the file: every change re-reads it under
+// an exclusive lock and applies only itself to what it finds there, so no
+// instance erases another's presets. A file that was not read whole is
+// never written over.
 
 // Fills the list from the presets file, first writing the factory set when
-// there is no file.
+// there is no file. A link to nothing where the file should be is reported
+// and left alone; the factory set then serves from memory.
 void loadPresets (std::shared_ptr<ProcessorTypeI> processor);
 
-// Rewrites the whole file from the list. False when the old file was kept;
-// the list in memory keeps its changes either way.
-bool writePresets (IProcessor& processor);
+// Why changes to the presets cannot be stored, or empty when they can.
+juce::String whyPresetsCannotBeStored();
 
-// Appends an unprotected preset holding the current mastering parameters and
-// rewrites the file. Gives the new preset's index.
-int addPreset (IProcessor& processor, const juce::String& name);
+// Writes `presets` as the whole file; the reason when the old file was kept.
+juce::Result writePresets (const std::vector<Preset>& presets);
 
-// Removes preset `index` and rewrites the file; a protected preset is never
-// removed. False when nothing was removed.
-bool erasePreset (IProcessor& processor, int index);
+// What became of a change: stored, with the preset's index in the list as
+// the file now has it (the processor's list then shows the file), or not,
+// with the reason as a sentence, the list left as it was.
+struct PresetChange
+{
+    bool stored = false;
+    int index = -1;
+    juce::String problem;
+};
+
+// Appends an unprotected preset holding the current mastering parameters.
+PresetChange addPreset (IProcessor& processor, const juce::String& name);
+
+// Removes preset `index`; a protected preset is never removed.
+PresetChange erasePreset (IProcessor& processor, int index);

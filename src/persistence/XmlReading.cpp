@@ -115,6 +115,12 @@ std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::Stri
 
 std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& problem)
 {
+    // Reading a huge file would cost seconds and gigabytes for nothing.
+    if (file.getSize() > largestDataFile)
+    {
+        problem = "it is larger than 1 MB, far more than such a file holds";
+        return std::nullopt;
+    }
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
     {

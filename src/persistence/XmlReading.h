@@ -19,6 +19,9 @@ constexpr int deepestXmlNesting = 64;
 // `problem` saying why, when they are not.
 std::optional<juce::String> utf8Text (const void* bytes, size_t size, juce::String& problem);
 
+// Our data files take a few kilobytes; one above 1 MB is refused unread.
+constexpr juce::int64 largestDataFile = 1 << 20;
+
 // A whole file's text, as utf8Text takes it.
 std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& problem);
 

@@ -4,6 +4,7 @@
 #include "persistence/AppData.h"
 #include "persistence/PresetStore.h"
 #include "persistence/PresetText.h"
+#include "support/AudioFixtures.h"
 #include "support/CapturedDiagnostics.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
@@ -71,7 +72,7 @@ TEST_F (PresetFile, AddedPresetRewritesOnePresetPerLineAndRoundTrips)
     ParameterSet values { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f, 0.9f, 0.25f, -1.5f, 1.0f };
     writeMasteringParameters (values);
 
-    EXPECT_EQ (addPreset (*processor, awkward), 7);
+    EXPECT_EQ (addPreset (*processor, awkward).index, 7);
     EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Saving preset name : " + awkward.toStdString() }));
     EXPECT_EQ (processor->presetCount, 8);
 
@@ -145,7 +146,7 @@ TEST_F (PresetFile, ValuesOutsideTheirRangeAreBroughtInWithAWarning)
     EXPECT_EQ (diagnostics.lines[1], "warning: preset 'Broken': loudness 7 is outside 0..1; using 1");
 }
 
-TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
+TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAreNeverWrittenOver)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
     const std::pair<std::string, const char*> cases[] = {
@@ -155,6 +156,7 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
         { "<xml><other/></xml>", "no presets element" },
         { "<presets/>", "no presets element" },
         { "<xml><presets>" + deep.toStdString() + "</presets></xml>", "nest deeper than 64 levels" },
+        { "<xml><presets>" + std::string (2 << 20, ' ') + "</presets></xml>", "larger than 1 MB" },
         // Found by fuzzing: malformed UTF-8 made the XML parser read past the text's end.
         { "<xml><presets><preset><name>Mas</na\xff\xff\xff", "not UTF-8 text" },
         // Found by fuzzing: after a NUL, malformed UTF-8 went unchecked.
@@ -168,22 +170,22 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAKeptCopy)
     {
         // Writing no data would delete the file instead.
         ASSERT_TRUE (bytes.empty() ? presetsFile().replaceWithText ("") : presetsFile().replaceWithData (bytes.data(), bytes.size()));
-        presetsFile().setLastModificationTime (juce::Time (2026, 11, 14, 9, 30, 5));
         diagnostics.lines.clear();
 
         const auto again = reloaded();
         EXPECT_EQ (again->presetCount, 0) << problem;
         EXPECT_TRUE (again->presets.empty()) << problem;
-
-        const auto copy = presetsFile().getSiblingFile ("presets.2.xml.unreadable-20261214-093005");
-        juce::MemoryBlock kept;
-        copy.loadFileAsData (kept);
-        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes) << "the user's file is kept before anything writes over it";
         ASSERT_EQ (diagnostics.lines.size(), 1u);
         EXPECT_EQ (diagnostics.lines[0].rfind ("warning: the presets file " + presetsFilePath.toStdString() + " cannot be read: ", 0), 0u);
         EXPECT_NE (diagnostics.lines[0].find (problem), std::string::npos) << diagnostics.lines[0];
-        EXPECT_NE (diagnostics.lines[0].find ("it is kept as " + copy.getFullPathName().toStdString()), std::string::npos);
-        copy.deleteFile();
+
+        const auto saved = addPreset (*again, "Would replace them all");
+        EXPECT_FALSE (saved.stored);
+        EXPECT_TRUE (saved.problem.contains ("could not be read")) << saved.problem;
+        EXPECT_EQ (again->presetCount, 0);
+        juce::MemoryBlock kept;
+        presetsFile().loadFileAsData (kept);
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes) << problem;
     }
 }
 
@@ -192,9 +194,9 @@ TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
     addPreset (*processor, "Mine");
     addPreset (*processor, "Also mine");
 
-    EXPECT_FALSE (erasePreset (*processor, 0));
-    EXPECT_FALSE (erasePreset (*processor, 99));
-    EXPECT_TRUE (erasePreset (*processor, 7));
+    EXPECT_FALSE (erasePreset (*processor, 0).stored);
+    EXPECT_FALSE (erasePreset (*processor, 99).stored);
+    EXPECT_TRUE (erasePreset (*processor, 7).stored);
 
     EXPECT_EQ (processor->presetCount, 8);
     EXPECT_EQ (processor->presets[7].name, "Also mine");
@@ -204,23 +206,61 @@ TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
     EXPECT_EQ (again->presets[7].name, "Also mine");
 }
 
-TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListInMemory)
+TEST_F (PresetFile, TwoRunningInstancesKeepEachOthersPresets)
+{
+    const auto other = reloaded();
+    ASSERT_TRUE (addPreset (*processor, "FromA").stored);
+    ASSERT_TRUE (addPreset (*other, "FromB").stored);
+    ASSERT_TRUE (addPreset (*processor, "AlsoFromA").stored);
+    ASSERT_TRUE (erasePreset (*other, 7).stored) << "FromA, found where the other instance put it";
+
+    for (const auto& list : { other, reloaded() })
+    {
+        ASSERT_EQ (list->presetCount, 9);
+        EXPECT_EQ (list->presets[7].name, "FromB");
+        EXPECT_EQ (list->presets[8].name, "AlsoFromA");
+    }
+}
+
+TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListAndSaysWhy)
 {
     const auto before = presetsFile().loadFileAsString();
     {
         FileSizeLimit fullDisk (100);
-        addPreset (*processor, "Unsaved");
-        EXPECT_FALSE (writePresets (*processor));
+        const auto saved = addPreset (*processor, "Unsaved");
+        EXPECT_FALSE (saved.stored);
+        EXPECT_TRUE (saved.problem.contains ("cannot be written: the file would be larger")) << saved.problem;
     }
 
     EXPECT_EQ (presetsFile().loadFileAsString(), before);
-    EXPECT_EQ (processor->presetCount, 8);
-    EXPECT_EQ (processor->presets.back().name, "Unsaved");
+    EXPECT_EQ (processor->presetCount, 7);
     EXPECT_EQ (presetsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
         << "no temporary file is left behind";
 
-    EXPECT_TRUE (writePresets (*processor));
-    EXPECT_EQ (reloaded()->presets.back().name, "Unsaved");
+    EXPECT_TRUE (addPreset (*processor, "Saved").stored);
+    EXPECT_EQ (reloaded()->presets.back().name, "Saved");
+}
+
+TEST_F (PresetFile, ALinkedFileStaysALinkAndABrokenLinkIsLeftAlone)
+{
+    AudioFixtures::ScratchFolder synced;
+    const auto target = synced.file ("presets.2.xml");
+    ASSERT_TRUE (presetsFile().moveFileTo (target));
+    ASSERT_TRUE (target.createSymbolicLink (presetsFile(), true));
+    ASSERT_TRUE (addPreset (*reloaded(), "Synced").stored);
+    EXPECT_TRUE (presetsFile().isSymbolicLink());
+    EXPECT_TRUE (target.loadFileAsString().contains ("<name>Synced</name>"));
+
+    // The synced folder not mounted yet: its presets must not be replaced.
+    ASSERT_TRUE (target.deleteFile());
+    diagnostics.lines.clear();
+    const auto unmounted = reloaded();
+    EXPECT_EQ (unmounted->presetCount, 7) << "the factory set serves from memory";
+    ASSERT_EQ (diagnostics.lines.size(), 1u);
+    EXPECT_NE (diagnostics.lines[0].find ("a link to a file that does not exist"), std::string::npos) << diagnostics.lines[0];
+    EXPECT_FALSE (addPreset (*unmounted, "Lost").stored);
+    EXPECT_TRUE (presetsFile().isSymbolicLink());
+    EXPECT_FALSE (target.exists());
 }
 
 TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
@@ -239,8 +279,10 @@ TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
     settingsChanged = true;
     EXPECT_FALSE (writeSettings());
     settingsChanged = false;
-    EXPECT_EQ (addPreset (*processor, "Kept in memory"), 7);
-    EXPECT_EQ (processor->presetCount, 8);
+    const auto saved = addPreset (*processor, "Cannot be kept");
+    EXPECT_FALSE (saved.stored);
+    EXPECT_TRUE (saved.problem.contains ("its folder does not exist")) << saved.problem;
+    EXPECT_EQ (processor->presetCount, 7) << "the list shows what the file would hold";
 }
 
 // Found by fuzzing: a name with a carriage return came back with a line feed.

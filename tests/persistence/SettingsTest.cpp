@@ -21,6 +21,9 @@ struct SettingsCase
 const std::string deeplyNested = "<xml>" + juce::String::repeatedString ("<a>", 50000).toStdString()
                                  + juce::String::repeatedString ("</a>", 50000).toStdString() + "</xml>";
 
+// A huge file is refused unread, whatever it holds.
+const std::string oversized = "<xml><fftRenderEngine>software</fftRenderEngine><!--" + std::string (2 << 20, ' ') + "--></xml>";
+
 class ReadSettings : public ::testing::TestWithParam<SettingsCase> {};
 
 juce::File settingsFileIn (const TemporaryHome& home)
@@ -65,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P (Files, ReadSettings,
                                              SettingsCase { "upperCase", "<xml><fftRenderEngine>GPU</fftRenderEngine></xml>", "GPU" },
                                              SettingsCase { "garbage", "<<<not xml", "gpu" },
                                              SettingsCase { "tooDeep", deeplyNested.c_str(), "gpu" },
+                                             SettingsCase { "oversized", oversized.c_str(), "gpu" },
                                              // Found by fuzzing: text after a processing instruction hung the parser.
                                              SettingsCase { "instructionInside", "<xml><fftRenderEngine><?x?>software</fftRenderEngine></xml>", "gpu" },
                                              SettingsCase { "noElement", "<xml><other>software</other></xml>", "gpu" }),
@@ -81,6 +85,18 @@ TEST (WriteSettings, ToggledTwiceStillRewritesTheFile)
 
     EXPECT_TRUE (writeSettings());
     EXPECT_EQ (settingsFileIn (home).loadFileAsString(), "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    settingsChanged = false;
+}
+
+TEST (WriteSettings, AFileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    TemporaryHome home;
+    startWith (home, oversized.c_str());
+    fftRenderEngine = "software";
+    settingsChanged = true;
+
+    EXPECT_FALSE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).getSize(), (juce::int64) oversized.size());
     settingsChanged = false;
 }
 

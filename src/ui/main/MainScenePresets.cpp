@@ -70,7 +70,9 @@ void MainScene::askToErasePreset()
                                                                                  if (result != 1 || safeThis == nullptr || index >= safeThis->processor->presetCount
                                                                                      || safeThis->processor->presets[(size_t) index].name != name)
                                                                                      return;
-                                                                                 erasePreset (*safeThis->processor, index);
+                                                                                 const auto change = erasePreset (*safeThis->processor, index);
+                                                                                 if (! change.stored)
+                                                                                     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not erased", change.problem);
                                                                                  safeThis->refreshPresetList (0);
                                                                              }));
 }

@@ -80,10 +80,12 @@ void InputDialogComponent::savePreset (const juce::String& name)
         return;
     }
 
-    const auto index = addPreset (*processor, name);
-    if (mainScene != nullptr)
+    const auto change = addPreset (*processor, name);
+    if (! change.stored)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", change.problem);
+    else if (mainScene != nullptr)
     {
-        mainScene->presetIndexToSelect = index;
+        mainScene->presetIndexToSelect = change.index;
         ++mainScene->presetRefreshPending;
     }
     close();

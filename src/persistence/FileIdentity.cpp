@@ -1,0 +1,39 @@
+#include "FileIdentity.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+bool isSameFile (const juce::File& first, const juce::File& second)
+{
+    struct stat a {}, b {};
+    return stat (first.getFullPathName().toRawUTF8(), &a) == 0 && stat (second.getFullPathName().toRawUTF8(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::optional<juce::File> followLinks (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    fs::path path (file.getFullPathName().toStdString());
+    // As the system's own limit on links followed in one lookup.
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        std::error_code error;
+        if (! fs::is_symlink (fs::symlink_status (path, error)))
+            return juce::File (juce::String (path.string()));
+        const auto next = fs::read_symlink (path, error);
+        if (error)
+            return std::nullopt;
+        // Relative to the link's real folder, as the system reads it.
+        path = next.is_absolute() ? next : fs::weakly_canonical (path.parent_path(), error) / next;
+    }
+    return std::nullopt;
+}
+
+bool isDanglingLink (const juce::File& file)
+{
+    struct stat status {};
+    if (lstat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISLNK (status.st_mode))
+        return false;
+    const auto end = followLinks (file);
+    return ! end || lstat (end->getFullPathName().toRawUTF8(), &status) != 0;
+}
