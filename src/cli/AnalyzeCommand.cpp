@@ -78,7 +78,7 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
     {
         ProcessorTypeI processor;
         progress.show ("Loading " + input, 0.0f);
-        if (const auto problem = loadTrack (processor, input))
+        if (const auto problem = loadTrack (processor, input, LoadPurpose::analysis))
         {
             progress.finish();
             std::cerr << "velmora-cli: cannot analyse '" << input << "': " << *problem << "\n";

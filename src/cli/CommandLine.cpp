@@ -2,14 +2,12 @@
 
 #include "MasterArguments.h"
 
-const char* const usageText =
-    "Usage:\n"
-    "  velmora-cli master INPUT -o OUTPUT [options]     master INPUT into OUTPUT\n"
-    "  velmora-cli master INPUT... -O FOLDER [options]  master each INPUT into FOLDER as NAME.velmora.EXT\n"
-    "  velmora-cli analyze FILE... [--json] [--quiet]   loudness (EBU R128), true and sample peak of each\n"
-    "  velmora-cli presets                              list the presets: name, protected flag, values\n"
-    "  velmora-cli --help | --version\n"
-    "\n"
+namespace
+{
+const std::string masterLines = "  velmora-cli master INPUT -o OUTPUT [options]     master INPUT into OUTPUT\n"
+                                "  velmora-cli master INPUT... -O FOLDER [options]  master each INPUT into FOLDER as NAME.velmora.EXT\n";
+const std::string analyzeLine = "  velmora-cli analyze FILE... [--json] [--quiet]   loudness (EBU R128), true and sample peak of each\n";
+const std::string masterOptions =
     "Options of master:\n"
     "  --preset NAME           start from this preset (default: the first in the presets file)\n"
     "  --set PARAM=VALUE       override one parameter: lowCut lowGain bodyGain clarity brightness\n"
@@ -23,17 +21,32 @@ const char* const usageText =
     "  --format wav|aiff|flac  default from OUTPUT's extension (.wav, .aif/.aiff, .flac), else wav\n"
     "  --dither none|rectangular|triangular|powr2   default none; 32 bits are never dithered\n"
     "  --selection START:END   process and write only this part, as fractions 0..1 of the track\n"
-    "  --quiet                 no progress or diagnostics on standard error\n"
-    "  --                      ends the options: what follows is a file name, even -x.wav\n"
-    "\n"
-    "Options of analyze: --json prints one JSON array; --quiet shows no progress.\n"
-    "\n"
+    "  --quiet                 no progress display on standard error (warnings are still shown)\n"
+    "  --verbose               also the engine's diagnostic lines, on standard error\n"
+    "  --                      ends the options: what follows is a file name, even -x.wav\n";
+const std::string analyzeOptions = "Options of analyze: --json prints one JSON array; --quiet shows no progress.\n";
+const std::string exitStatus =
     "Exit status: 0 done, 1 run-time error (any input of several), 2 usage error,\n"
     "130 interrupted (nothing partial written). Ctrl-C, SIGTERM and SIGHUP interrupt a run at any stage.\n";
+}
+
+const std::string usageText = "Usage:\n" + masterLines + analyzeLine
+                            + "  velmora-cli presets                              list the presets: name, protected flag, values\n"
+                              "  velmora-cli --help | --version\n\n"
+                            + masterOptions + "\n" + analyzeOptions + "\n" + exitStatus;
+const std::string masterUsageText = "Usage:\n" + masterLines + "\n" + masterOptions + "\n" + exitStatus;
+const std::string analyzeUsageText = "Usage:\n" + analyzeLine + "\n" + analyzeOptions + "\n" + exitStatus;
 
 ParsedCommandLine usageError (std::string message)
 {
     return { std::nullopt, std::move (message) };
+}
+
+ParsedCommandLine commandOnly (CommandLine::Command command)
+{
+    CommandLine request;
+    request.command = command;
+    return { request, {} };
 }
 
 namespace
@@ -47,6 +60,8 @@ ParsedCommandLine parseAnalyze (const std::vector<std::string>& arguments)
     for (size_t i = 1; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
+        if (! optionsEnded && (argument == "--help" || argument == "-h"))
+            return commandOnly (CommandLine::Command::analyzeHelp);
         if (! optionsEnded && argument == "--")
             optionsEnded = true;
         else if (! optionsEnded && argument == "--json")

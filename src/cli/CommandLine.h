@@ -20,6 +20,7 @@ struct MasterOptions
     std::optional<std::pair<double, double>> selection;     // fractions of the track
     std::optional<double> targetLufs;                      // the written file's integrated loudness
     bool quiet = false;
+    bool verbose = false;
 };
 
 // What `velmora-cli analyze` was asked to do.
@@ -35,6 +36,8 @@ struct CommandLine
     enum class Command
     {
         help,
+        masterHelp,
+        analyzeHelp,
         version,
         presets,
         master,
@@ -49,8 +52,10 @@ struct CommandLine
     static std::pair<std::optional<CommandLine>, std::string> parse (const std::vector<std::string>& arguments);
 };
 
-extern const char* const usageText;
+extern const std::string usageText, masterUsageText, analyzeUsageText;
 
 // What a command's arguments parse to: the request, or a one-line usage error.
 using ParsedCommandLine = std::pair<std::optional<CommandLine>, std::string>;
 ParsedCommandLine usageError (std::string message);
+// A request that is only the command, such as a help text.
+ParsedCommandLine commandOnly (CommandLine::Command command);

@@ -40,6 +40,12 @@ int main (int argc, char** argv)
         case CommandLine::Command::help:
             std::cout << usageText;
             return 0;
+        case CommandLine::Command::masterHelp:
+            std::cout << masterUsageText;
+            return 0;
+        case CommandLine::Command::analyzeHelp:
+            std::cout << analyzeUsageText;
+            return 0;
         case CommandLine::Command::version:
             std::cout << "velmora-cli " << applicationVersion << "\n";
             return 0;

@@ -64,6 +64,9 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
             continue;
         }
 
+        if (argument == "--help" || argument == "-h")
+            return commandOnly (CommandLine::Command::masterHelp);
+
         const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
                              || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
                              || argument == "--format" || argument == "--dither" || argument == "--selection";
@@ -154,6 +157,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         }
         else if (argument == "--quiet")
             options.quiet = true;
+        else if (argument == "--verbose")
+            options.verbose = true;
         else if (! argument.empty() && argument[0] == '-')
             return usageError ("unknown option " + argument);
         else

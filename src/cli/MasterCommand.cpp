@@ -9,12 +9,14 @@
 #include "engine/PresetParameters.h"
 #include "engine/TrackAnalysis.h"
 #include "persistence/AppData.h"
+#include "persistence/FileIdentity.h"
+#include "persistence/PresetStore.h"
 #include "persistence/PresetText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <unistd.h>
 
 namespace
@@ -28,16 +30,16 @@ int fail (const std::string& message)
     return runTimeError;
 }
 
-int interruptedRun()
-{
-    std::cerr << "velmora-cli: interrupted; nothing was written\n";
-    return interruptedStatus;
-}
-
 std::string canonical (const juce::File& file)
 {
     std::error_code error;
     return std::filesystem::weakly_canonical (file.getFullPathName().toStdString(), error).string();
+}
+
+// By path for files yet to be written, by identity for those that exist.
+bool namesOneFile (const juce::File& first, const juce::File& second)
+{
+    return canonical (first) == canonical (second) || isSameFile (first, second);
 }
 
 std::string formatDuration (double seconds)
@@ -46,6 +48,32 @@ std::string formatDuration (double seconds)
     char text[32];
     std::snprintf (text, sizeof (text), "%lld:%02lld.%03lld", totalMs / 60000, (totalMs / 1000) % 60, totalMs % 1000);
     return text;
+}
+
+// Warnings always, the engine's other lines only when asked for.
+void showDiagnostics (bool verbose, bool clearProgressLine)
+{
+    setDiagnosticSink ([verbose, clearProgressLine] (const std::string& line)
+                       {
+                           const auto warning = line.rfind ("warning: ", 0) == 0;
+                           if (warning || verbose)
+                               std::cerr << (clearProgressLine ? "\r\033[K" : "") << (warning ? "velmora-cli: " : "") << line << "\n";
+                       });
+}
+
+// The tool uses the presets and nothing else of the data folder. When the
+// presets file cannot be read, the factory set serves, so that a damaged
+// file does not stop every run.
+void loadToolPresets (ProcessorTypeI& processor)
+{
+    locateDataFolder();
+    loadPresets (processor);
+    if (whyPresetsCannotBeStored().isNotEmpty() && processor.presets.empty())
+    {
+        writeDiagnosticLine ("warning: the factory presets are used instead");
+        processor.presets = factoryPresets();
+        processor.presetCount = (int) processor.presets.size();
+    }
 }
 
 const Preset* findPreset (const ProcessorTypeI& processor, const std::optional<std::string>& name)
@@ -72,7 +100,32 @@ struct Session
     ParameterSet parameters;
     const std::atomic<bool>& interrupted;
     ProgressDisplay& progress;
+    std::vector<std::string> written;
+
+    int interruptedRun() const
+    {
+        if (written.empty())
+            std::cerr << "velmora-cli: interrupted; nothing was written\n";
+        else
+        {
+            std::cerr << "velmora-cli: interrupted; written before that:";
+            for (const auto& file : written)
+                std::cerr << " '" << file << "'";
+            std::cerr << "; nothing else was written\n";
+        }
+        return interruptedStatus;
+    }
 };
+
+// Why `output` must not be written in this batch: it is one of the inputs,
+// which would be lost before (or after) being read.
+std::optional<std::string> overwrittenInput (const MasterOptions& options, const juce::File& output)
+{
+    for (const auto& input : options.inputs)
+        if (namesOneFile (fileFromArgument (input), output))
+            return input;
+    return std::nullopt;
+}
 
 // Loads, masters and writes one input. Gives the exit status for it.
 int masterOne (Session& session, const std::string& input, const juce::File& output)
@@ -81,15 +134,15 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     auto& processor = *session.processor;
     const auto shownOutput = options.output.empty() ? output.getFullPathName().toStdString() : options.output;
 
-    if (canonical (fileFromArgument (input)) == canonical (output))
-        return fail ("the output '" + shownOutput + "' would overwrite the input");
+    if (const auto overwritten = overwrittenInput (options, output))
+        return fail ("the output '" + shownOutput + "' would overwrite the input" + (*overwritten == input ? std::string() : " '" + *overwritten + "'"));
     if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
         return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString());
 
-    if (const auto problem = loadTrack (processor, input))
+    if (const auto problem = loadTrack (processor, input, LoadPurpose::mastering))
         return fail ("cannot load '" + input + "': " + *problem);
     if (session.interrupted)
-        return interruptedRun();
+        return session.interruptedRun();
 
     processor.targetSampleRate = options.targetSampleRate;
     processor.processSelection = options.selection.has_value();
@@ -101,7 +154,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
 
     const auto mastered = masterTowards (options.targetLufs, session.processor, session.parameters, session.interrupted, session.progress);
     if (session.interrupted)
-        return interruptedRun();
+        return session.interruptedRun();
     if (! mastered.track)
         return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString());
 
@@ -109,9 +162,10 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     range.applyGain (mastered.gain);
     const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
     if (written.failed() && session.interrupted)
-        return interruptedRun();
+        return session.interruptedRun();
     if (written.failed())
         return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
+    session.written.push_back (shownOutput);
 
     const auto analysis = analyseAudioFile (output);
     if (! analysis)
@@ -136,13 +190,9 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         return fail ("the output folder '" + options.outputFolder + "' does not exist");
 
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
-    if (options.quiet)
-        setDiagnosticSink ({});
-    else
-        setDiagnosticSink ([showProgress] (const std::string& line) { std::cerr << (showProgress ? "\r\033[K" : "") << line << "\n"; });
-
+    showDiagnostics (options.verbose, showProgress);
     auto processor = std::make_shared<ProcessorTypeI>();
-    initialiseAppData (processor);
+    loadToolPresets (*processor);
 
     const auto* preset = findPreset (*processor, options.presetName);
     if (preset == nullptr)
@@ -154,16 +204,17 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         parameters[(size_t) index] = value;
 
     ProgressDisplay progress (showProgress);
-    Session session { options, processor, parameters, interrupted, progress };
-    std::set<std::string> outputs;
+    Session session { options, processor, parameters, interrupted, progress, {} };
+    std::vector<juce::File> outputs;
     auto anyFailed = false;
     for (const auto& input : options.inputs)
     {
         const auto output = outputFor (options, input);
         // Two inputs of one name in a batch would write the same file.
-        const auto status = outputs.insert (canonical (output)).second
-                                ? masterOne (session, input, output)
-                                : fail ("'" + input + "' would overwrite the output of an earlier input, '" + output.getFullPathName().toStdString() + "'");
+        const auto earlier = std::any_of (outputs.begin(), outputs.end(), [&output] (const juce::File& other) { return namesOneFile (other, output); });
+        outputs.push_back (output);
+        const auto status = ! earlier ? masterOne (session, input, output)
+                                      : fail ("'" + input + "' would overwrite the output of an earlier input, '" + output.getFullPathName().toStdString() + "'");
         if (status == interruptedStatus)
             return status;
         anyFailed = anyFailed || status != 0;
@@ -173,10 +224,9 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
 
 int runPresetsCommand()
 {
-    // Only warnings about the data files are written while reading them.
-    setDiagnosticSink ([] (const std::string& line) { std::cerr << line << "\n"; });
+    showDiagnostics (false, false);
     auto processor = std::make_shared<ProcessorTypeI>();
-    initialiseAppData (processor);
+    loadToolPresets (*processor);
 
     for (const auto& preset : processor->presets)
     {

@@ -7,13 +7,16 @@ juce::File fileFromArgument (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
 
-std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path)
+std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose)
 {
     processor.setSourceFile (std::make_shared<juce::File> (fileFromArgument (path)));
     processor.loadFile();
     if (processor.status.load() != Loaded || processor.loadFailureReason.isNotEmpty())
         return processor.loadFailureReason.toStdString();
-    for (const auto& warning : processor.loadWarnings)
+    auto warnings = processor.loadWarnings;
+    if (purpose == LoadPurpose::mastering)
+        warnings.addArray (processor.masteringWarnings);
+    for (const auto& warning : warnings)
         std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
     return std::nullopt;
 }

@@ -8,6 +8,14 @@
 // A path from the command line, relative to the working folder.
 juce::File fileFromArgument (const std::string& path);
 
+// What the track is loaded for: measuring it needs no word on what
+// mastering would do to it.
+enum class LoadPurpose
+{
+    analysis,
+    mastering
+};
+
 // Loads `path` as the app would, printing what the load had to mend on
 // standard error. Gives the reason when nothing could be loaded.
-std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path);
+std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose);

@@ -274,13 +274,17 @@ bool IProcessor::decode (const juce::File& file)
     const auto peak = findRobustPeak (*buffer, robustPeakFraction);
     if (channels > 2)
         warnings.add ("it has " + juce::String (channels) + " channels; channels 1 and 2 are used");
+    juce::StringArray processingWarnings;
     if (scan.peak == 0.0f)
         warnings.add ("it is silent");
     else if (scan.peak < 0.001f)
-        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (scan.peak, -300.0f), 1)
-                      + " dBFS); processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
+    {
+        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (scan.peak, -300.0f), 1) + " dBFS)");
+        processingWarnings.add ("processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
+    }
 
     loadWarnings = warnings;
+    masteringWarnings = processingWarnings;
     robustPeak = peak;
     normalisationGain = normalisationTarget / peak;
     setSourceBuffer (std::move (buffer));

@@ -110,9 +110,11 @@ public:
     // announces Stopped, read after.
     juce::String jobFailureReason;
 
-    // What a good load had to mend, as short sentences; written by the loader
+    // What a good load had to mend or found odd in the file, and what that
+    // means for mastering it, as short sentences; written by the loader
     // before it announces the status, read after it.
     juce::StringArray loadWarnings;
+    juce::StringArray masteringWarnings;
 
 protected:
     void announceStatus (int newStatus);

@@ -4,6 +4,7 @@
 #include "PresetStore.h"
 #include "XmlReading.h"
 #include "engine/Diagnostics.h"
+#include "engine/ProcessorTypeI.h"
 
 #include <cstdlib>
 
@@ -48,7 +49,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     locateDataFolder();
     fftRenderEngine = "gpu";
     readSettings();
-    loadPresets (processor);
+    loadPresets (*processor);
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include "engine/Diagnostics.h"
 #include "engine/MasteringParameters.h"
 #include "engine/PresetParameters.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/IProcessor.h"
 
 namespace
 {
@@ -109,13 +109,13 @@ PresetChange storeChange (IProcessor& processor, Change&& change)
 }
 }
 
-void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
+void loadPresets (IProcessor& processor)
 {
     const juce::File file (presetsFilePath);
     unreadFileProblem.clear();
     if (presetsFilePath.isEmpty())
     {
-        show (*processor, factoryPresets());
+        show (processor, factoryPresets());
         return;
     }
 
@@ -128,7 +128,7 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
     juce::String problem;
     if (auto presets = firstStart ? std::optional (factoryPresets()) : readPresetFile (file, problem))
     {
-        show (*processor, std::move (*presets));
+        show (processor, std::move (*presets));
         return;
     }
 
@@ -136,7 +136,7 @@ void loadPresets (std::shared_ptr<ProcessorTypeI> processor)
                       + "), so it is left as it is and no preset can be stored until it is mended or moved away.";
     writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: " + problem.toStdString()
                          + "; it is left as it is");
-    show (*processor, isDanglingLink (file) ? factoryPresets() : std::vector<Preset>());
+    show (processor, isDanglingLink (file) ? factoryPresets() : std::vector<Preset>());
 }
 
 juce::String whyPresetsCannotBeStored()

@@ -4,11 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <vector>
 
 class IProcessor;
-class ProcessorTypeI;
 
 // The processor's preset list and its file. Message thread only.
 //
@@ -20,7 +18,7 @@ class ProcessorTypeI;
 // Fills the list from the presets file, first writing the factory set when
 // there is no file. A link to nothing where the file should be is reported
 // and left alone; the factory set then serves from memory.
-void loadPresets (std::shared_ptr<ProcessorTypeI> processor);
+void loadPresets (IProcessor& processor);
 
 // Why changes to the presets cannot be stored, or empty when they can.
 juce::String whyPresetsCannotBeStored();

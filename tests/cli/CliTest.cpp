@@ -1,10 +1,12 @@
 #include "engine/TrackAnalysis.h"
+#include "persistence/AppData.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +33,29 @@ Run runCli (const juce::StringArray& arguments, int timeoutMs = 60000, bool asTo
     if (cli.waitForProcessToFinish (timeoutMs))
         run.exitCode = (int) cli.getExitCode();
     return run;
+}
+
+// ChildProcess cannot send a signal; its process id is the youngest child.
+pid_t youngestChild()
+{
+    return (pid_t) juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children")
+        .loadFileAsString().trim().fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
+}
+
+// Waits until process `pid` has taken `signal` over.
+void waitUntilCaught (pid_t pid, int signal)
+{
+    const auto catches = [pid, signal]
+    {
+        juce::StringArray status;
+        juce::File ("/proc/" + juce::String (pid) + "/status").readLines (status);
+        for (const auto& line : status)
+            if (line.startsWith ("SigCgt:"))
+                return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1 << (signal - 1))) != 0;
+        return false;
+    };
+    for (int wait = 0; wait < 1000 && ! catches(); ++wait)
+        juce::Thread::sleep (10);
 }
 
 class Cli : public ::testing::Test
@@ -260,6 +285,66 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
     EXPECT_GT (refusals, 0) << "the smallest limit must make the run fail";
 }
 
+TEST_F (Cli, NoInputIsWrittenOverByAnyPathToIt)
+{
+    const auto later = folder.file ("in.velmora.wav");
+    ASSERT_TRUE (input.copyFileTo (later));
+    ASSERT_EQ (link (input.getFullPathName().toRawUTF8(), folder.file ("hard.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (input.createSymbolicLink (folder.file ("soft.wav"), true));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (input.loadFileAsData (before));
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* message;
+    } cases[] = {
+        { "a later input of the batch", { "master", input.getFullPathName(), later.getFullPathName(), "-O", folder.file ("").getFullPathName() },
+          "would overwrite the input '" },
+        { "a hard link", { "master", input.getFullPathName(), "-o", folder.file ("hard.wav").getFullPathName() }, "would overwrite the input" },
+        { "a symbolic link", { "master", input.getFullPathName(), "-o", folder.file ("soft.wav").getFullPathName() }, "would overwrite the input" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runCli (c.arguments);
+        EXPECT_EQ (run.exitCode, 1) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.name << ": " << run.output;
+        for (const auto& kept : { input, later })
+        {
+            juce::MemoryBlock after;
+            ASSERT_TRUE (kept.loadFileAsData (after));
+            EXPECT_EQ (after, before) << c.name;
+        }
+    }
+}
+
+TEST_F (Cli, ADamagedPresetsFileGivesWayToTheFactorySetAndIsKept)
+{
+    locateDataFolder();
+    const juce::File presets (presetsFilePath);
+    ASSERT_TRUE (presets.replaceWithText ("<xml><presets><preset>"));
+    const auto run = runCli ({ "master", input.getFullPathName(), "-o", folder.file ("o.wav").getFullPathName(), "--preset", "Indie", "--quiet" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("velmora-cli: warning: the factory presets are used instead")) << run.output;
+    EXPECT_EQ (presets.loadFileAsString(), "<xml><presets><preset>");
+}
+
+TEST_F (Cli, MasteringWordsBelongToMasteringAndDiagnosticsToVerbose)
+{
+    const auto whisper = folder.file ("whisper.wav");
+    ASSERT_TRUE (AudioFixtures::write (whisper, AudioFixtures::tone (2, 44100, 44100.0, 0.0005f), 44100.0));
+    const auto analysed = runCli ({ "analyze", "--quiet", whisper.getFullPathName() });
+    EXPECT_TRUE (analysed.output.contains ("it is nearly silent")) << analysed.output;
+    EXPECT_FALSE (analysed.output.contains ("processing raises it")) << analysed.output;
+
+    const auto output = folder.file ("o.wav").getFullPathName();
+    const auto mastered = runCli ({ "master", whisper.getFullPathName(), "-o", output });
+    EXPECT_TRUE (mastered.output.contains ("processing raises it")) << mastered.output;
+    EXPECT_FALSE (mastered.output.contains ("Finalising")) << mastered.output;
+    EXPECT_TRUE (runCli ({ "master", whisper.getFullPathName(), "-o", output, "--verbose" }).output.contains ("Finalising compress channel 1"));
+}
+
 TEST_F (Cli, ListsThePresets)
 {
     const auto run = runCli ({ "presets" });
@@ -274,9 +359,27 @@ TEST_F (Cli, ListsThePresets)
 TEST_F (Cli, VersionAndHelp)
 {
     EXPECT_EQ (runCli ({ "--version" }).output, "velmora-cli 2.1.5\n");
-    const auto help = runCli ({ "--help" });
-    EXPECT_EQ (help.exitCode, 0);
-    EXPECT_TRUE (help.output.contains ("velmora-cli master INPUT -o OUTPUT"));
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {
+        { { "--help" }, "velmora-cli presets", nullptr },
+        { { "master", "--help" }, "--target-lufs L", "velmora-cli analyze" },
+        { { "master", "IN", "-h" }, "--target-lufs L", "velmora-cli analyze" },
+        { { "analyze", "--help" }, "velmora-cli analyze FILE", "--target-lufs" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto help = runCli (c.arguments);
+        EXPECT_EQ (help.exitCode, 0) << c.arguments.joinIntoString (" ");
+        EXPECT_TRUE (help.output.contains (c.shown)) << help.output;
+        if (c.notShown != nullptr)
+        {
+            EXPECT_FALSE (help.output.contains (c.notShown)) << help.output;
+        }
+    }
 }
 
 TEST_F (Cli, InterruptTerminationAndHangUpCancelAndWriteNothing)
@@ -292,25 +395,12 @@ TEST_F (Cli, InterruptTerminationAndHangUpCancelAndWriteNothing)
         juce::ChildProcess cli;
         ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", longInput.getFullPathName(), "-o",
                                                     output.getFullPathName(), "--set", "quality=1", "--quiet" }));
-        // ChildProcess cannot send a signal; its process id is the youngest child.
-        const auto pid = juce::File ("/proc/self/task").getChildFile (juce::String (getpid())).getChildFile ("children")
-                             .loadFileAsString().trim().fromLastOccurrenceOf (" ", false, false);
-        ASSERT_FALSE (pid.isEmpty());
-
+        const auto pid = youngestChild();
+        ASSERT_NE (pid, 0);
         // Signal as soon as the tool has taken the signal over, while it loads or masters.
-        const auto catchesSignal = [&pid, signal]
-        {
-            juce::StringArray status;
-            juce::File ("/proc/" + pid + "/status").readLines (status);
-            for (const auto& line : status)
-                if (line.startsWith ("SigCgt:"))
-                    return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1 << (signal - 1))) != 0;
-            return false;
-        };
-        for (int wait = 0; wait < 1000 && ! catchesSignal(); ++wait)
-            juce::Thread::sleep (10);
+        waitUntilCaught (pid, signal);
         ASSERT_TRUE (cli.isRunning()) << cli.readAllProcessOutput();
-        kill ((pid_t) pid.getLargeIntValue(), signal);
+        kill (pid, signal);
 
         const auto text = cli.readAllProcessOutput();
         ASSERT_TRUE (cli.waitForProcessToFinish (20000));
@@ -319,4 +409,29 @@ TEST_F (Cli, InterruptTerminationAndHangUpCancelAndWriteNothing)
         EXPECT_FALSE (output.exists());
         EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file is left behind";
     }
+}
+
+TEST_F (Cli, AnInterruptedBatchNamesWhatItWrote)
+{
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
+    const auto out = folder.file ("out");
+    ASSERT_TRUE (out.createDirectory());
+
+    juce::ChildProcess cli;
+    ASSERT_TRUE (cli.start (juce::StringArray { VELMORA_CLI_PATH, "master", input.getFullPathName(), longInput.getFullPathName(), "-O",
+                                                out.getFullPathName(), "--set", "quality=1", "--quiet" }));
+    const auto pid = youngestChild();
+    ASSERT_NE (pid, 0);
+    const auto first = out.getChildFile ("in.velmora.wav");
+    for (int wait = 0; wait < 2000 && ! first.exists(); ++wait)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (first.exists());
+    kill (pid, SIGINT);
+
+    const auto text = cli.readAllProcessOutput();
+    ASSERT_TRUE (cli.waitForProcessToFinish (20000));
+    EXPECT_EQ (cli.getExitCode(), 130u) << text;
+    EXPECT_TRUE (text.contains ("interrupted; written before that: '" + first.getFullPathName() + "'; nothing else was written")) << text;
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }

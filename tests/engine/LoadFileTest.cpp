@@ -238,7 +238,7 @@ TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
         const char* warning;
     } cases[] = {
         { "surround.wav", 6, 0.5f, "it has 6 channels; channels 1 and 2 are used" },
-        { "whisper.wav", 2, 0.0005f, "it is nearly silent (peak -66.0 dBFS); processing raises it by " },
+        { "whisper.wav", 2, 0.0005f, "it is nearly silent (peak -66.0 dBFS)|processing raises it by " },
         { "ordinary.wav", 2, 0.5f, nullptr },
         { "mislabelled.mp3", 2, 0.5f, "its name says .mp3 but it is a WAV file; it was read as one" },
     };
@@ -252,7 +252,9 @@ TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
         ProcessorTypeI processor;
         loadInto (processor, file);
         ASSERT_EQ (processor.status.load(), Loaded) << c.name;
-        const auto said = processor.loadWarnings.joinIntoString ("|");
+        auto warnings = processor.loadWarnings;
+        warnings.addArray (processor.masteringWarnings);
+        const auto said = warnings.joinIntoString ("|");
         if (c.warning == nullptr)
             EXPECT_TRUE (said.isEmpty()) << c.name << ": " << said;
         else

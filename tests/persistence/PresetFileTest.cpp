@@ -24,7 +24,7 @@ protected:
     std::shared_ptr<ProcessorTypeI> reloaded() const
     {
         auto fresh = std::make_shared<ProcessorTypeI>();
-        loadPresets (fresh);
+        loadPresets (*fresh);
         return fresh;
     }
 

@@ -116,9 +116,11 @@ void MainScene::handleLoadResult()
         return;
     }
 
-    if (! processor->loadWarnings.isEmpty())
+    auto warnings = processor->loadWarnings;
+    warnings.addArray (processor->masteringWarnings);
+    if (! warnings.isEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Loaded with warnings",
-                                                processor->getSourceFile()->getFileName() + ": " + processor->loadWarnings.joinIntoString (";\n") + ".");
+                                                processor->getSourceFile()->getFileName() + ": " + warnings.joinIntoString (";\n") + ".");
 
     // A new track: the old result no longer belongs to it.
     processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
