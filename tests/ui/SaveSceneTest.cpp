@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace ScreenDriver;
 
 namespace
@@ -59,32 +61,60 @@ TEST_F (SaveScreen, ThirtyTwoBitsGreyTheDitherBoxAndTheChoicesLatch)
     EXPECT_EQ (scene.suggestedFile(), folder.file ("Mix 03.velmora.aiff"));
 }
 
-TEST_F (SaveScreen, TheWrittenFileCarriesTheChosenTypeInItsName)
+TEST_F (SaveScreen, TheConfirmedFileIsWrittenInTheTypeItsNameSays)
 {
     const struct
     {
         const char* typed;
-        const char* format;
+        const char* chosenType;
         const char* written;
+        const char* format;
     } cases[] = {
-        { "Out", "wav", "Out.wav" },
-        { "Out.aiff", "wav", "Out.wav" },
-        { "Out.WAV", "wav", "Out.WAV" },
-        { "Out.velmora", "aiff", "Out.velmora.aiff" },
-        { "Out.wav", "aiff", "Out.aiff" },
+        { "Out", "wav", "Out.wav", "WAV file" },
+        { "Out.aiff", "wav", "Out.aiff", "AIFF file" },
+        { "Out.AIF", "wav", "Out.AIF", "AIFF file" },
+        { "Out.WAV", "aiff", "Out.WAV", "WAV file" },
+        { "Out.velmora", "aiff", "Out.velmora.aiff", "AIFF file" },
+        { "Out.mp3", "wav", "Out.mp3.wav", "WAV file" },
     };
     for (const auto& c : cases)
     {
-        click (juce::String (c.format) == "wav" ? scene.wavButton : scene.aiffButton);
+        click (juce::String (c.chosenType) == "wav" ? scene.wavButton : scene.aiffButton);
         scene.setVisible (true);
         scene.fileChosen (folder.file (c.typed));
         EXPECT_FALSE (scene.isVisible()) << c.typed;
         const auto reader = AudioFixtures::reader (folder.file (c.written));
         ASSERT_NE (reader, nullptr) << c.written;
-        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->getFormatName(), c.format) << c.typed;
         EXPECT_EQ (reader->lengthInSamples, 4800);
+        EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 1) << c.typed << ": nothing but the confirmed file";
         folder.file (c.written).deleteFile();
     }
+}
+
+TEST_F (SaveScreen, ANameItExtendsIsAskedAboutAndTheLoadedTrackIsNeverReplaced)
+{
+    const auto existing = folder.file ("Out.wav");
+    ASSERT_TRUE (existing.replaceWithText ("the user's earlier file"));
+    for (const auto answer : { 0, 1 })
+    {
+        scene.fileChosen (folder.file ("Out"));
+        ASSERT_TRUE (findAlert ("Replace file") != nullptr);
+        EXPECT_EQ (existing.loadFileAsString(), "the user's earlier file") << "nothing is written before the answer";
+        answerAlert ("Replace file", answer);
+        EXPECT_EQ (existing.getSize() > 1000, answer == 1);
+    }
+
+    const auto loaded = folder.file ("Mix 03.wav");
+    ASSERT_TRUE (loaded.replaceWithText ("the loaded track"));
+    processor->setSourceFile (std::make_shared<juce::File> (loaded));
+    const auto sameByAnotherName = folder.file ("Linked.wav");
+    ASSERT_EQ (link (loaded.getFullPathName().toRawUTF8(), sameByAnotherName.getFullPathName().toRawUTF8()), 0);
+    scene.setVisible (true);
+    scene.fileChosen (sameByAnotherName);
+    EXPECT_TRUE (alertMessage ("Save failed").contains ("is the loaded track")) << alertMessage ("Save failed");
+    EXPECT_EQ (loaded.loadFileAsString(), "the loaded track");
+    EXPECT_TRUE (scene.isVisible());
 }
 
 TEST_F (SaveScreen, FailuresAreShownAndTheScreenStaysOpen)

@@ -1,5 +1,7 @@
 #include "SaveScene.h"
 
+#include "persistence/FileIdentity.h"
+
 SaveScene::SaveScene()
 {
     for (auto* label : { &bitDepthLabel, &fileTypeLabel, &ditherLabel })
@@ -157,19 +159,45 @@ void SaveScene::fileChosen (const juce::File& chosen)
         return;
     }
 
+    // The file written is the one the dialog confirmed when its name says a
+    // type this screen writes; any other name gets the chosen type's
+    // extension, and the question about replacing is asked again for it.
+    const auto typed = trackFormatOfExtension (chosen.getFileExtension());
+    const auto writable = typed && *typed != TrackFormat::flac;
+    const auto target = writable ? chosen : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
+    const auto format = writable ? *typed : currentSettings().format;
+    if (target == chosen || ! target.exists())
+    {
+        writeTo (target, format);
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace file",
+                                        target.getFileName() + " already exists in " + target.getParentDirectory().getFullPathName()
+                                            + ". Replace it?",
+                                        "Replace", "Cancel", this,
+                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SaveScene> (this), target, format] (int result)
+                                                                             {
+                                                                                 if (result == 1 && safeThis != nullptr)
+                                                                                     safeThis->writeTo (target, format);
+                                                                             }));
+}
+
+void SaveScene::writeTo (const juce::File& target, TrackFormat format)
+{
     if (whyNothingCanBeSaved().isNotEmpty())
     {
         showFailure ("The processed track changed while the dialog was open; nothing was saved.");
         return;
     }
-    const auto track = processor->getProcessedBuffer();
+    if (const auto source = processor->getSourceFile(); source != nullptr && isSameFile (*source, target))
+    {
+        showFailure (target.getFullPathName() + " is the loaded track; it is never written over. Choose another name.");
+        return;
+    }
 
-    // The type chosen here decides the format, so the name must say it too:
-    // another audio extension is replaced, anything else kept and extended.
-    const auto target = chosen.hasFileExtension (fileFormat)         ? chosen
-                        : chosen.hasFileExtension ("wav;aif;aiff") ? chosen.withFileExtension (fileFormat)
-                                                                     : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
-    const auto written = writeProcessedTrack (*track, processor->targetSampleRate, currentSettings(), target);
+    auto settings = currentSettings();
+    settings.format = format;
+    const auto written = writeProcessedTrack (*processor->getProcessedBuffer(), processor->targetSampleRate, settings, target);
     if (written.failed())
     {
         showFailure ("Could not save " + target.getFullPathName() + ": " + written.getErrorMessage() + ".");

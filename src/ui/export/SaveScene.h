@@ -49,6 +49,8 @@ private:
     void chooseBitDepth (int depth);
     void chooseFormat (const juce::String& format);
     void showFailure (const juce::String& message);
+    // Writes the processed track into `target` in `format`, or says why not.
+    void writeTo (const juce::File& target, TrackFormat format);
     // Empty when the processed track can be written now.
     juce::String whyNothingCanBeSaved() const;
 };
