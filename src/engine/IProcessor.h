@@ -27,7 +27,7 @@ public:
     virtual ~IProcessor() = default;
 
     virtual void process() = 0;
-    // Asks the running job to stop at its next check.
+    // Asks the running load or job to stop at its next check.
     void cancel();
     virtual void processRealtime (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     virtual void updateRealtimeParameters() {}
@@ -92,7 +92,6 @@ public:
     juce::String fileFolder;
     juce::String fileExtension;
     juce::String fileBaseName;
-    juce::AudioFormatManager formatManager;
     double sourceSampleRate = 44100.0;
     double targetSampleRate = 44100.0;
     int presetCount = 0;

@@ -1,0 +1,65 @@
+// WAV and AIFF through JUCE's readers.
+#include "TrackDecoder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+class UncompressedDecoder : public TrackDecoder
+{
+public:
+    explicit UncompressedDecoder (std::unique_ptr<juce::AudioFormatReader> opened) : reader (std::move (opened)) {}
+
+    int read (juce::AudioBuffer<float>& destination, int offset, int frames) override
+    {
+        const auto count = (int) std::min ((juce::int64) frames, held - position);
+        if (count <= 0)
+            return 0;
+        if (! reader->read (&destination, offset, count, position, true, true))
+            return -1;
+        position += count;
+        return count;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 held = 0, position = 0;
+};
+}
+
+std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, juce::String& problem)
+{
+    auto stream = file.createInputStream();
+    const auto isAiff = stream != nullptr && stream->readIntBigEndian() == 0x464f524d; // "FORM"
+    if (stream != nullptr)
+        stream->setPosition (0);
+    std::unique_ptr<juce::AudioFormat> format;
+    if (isAiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? format->createReaderFor (stream.release(), true) : nullptr);
+    if (reader == nullptr)
+    {
+        problem = isAiff ? "a damaged AIFF file" : "a damaged WAV file";
+        return nullptr;
+    }
+    const auto bits = reader->bitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    {
+        // The reader would leave such samples unwritten.
+        problem = "its " + juce::String (bits) + "-bit samples are not supported (8, 16, 24 or 32 bits are)";
+        return nullptr;
+    }
+
+    auto decoder = std::make_unique<UncompressedDecoder> (std::move (reader));
+    auto& opened = *decoder->reader;
+    decoder->sampleRate = opened.sampleRate;
+    decoder->channels = (int) opened.numChannels;
+    decoder->declaredLength = opened.lengthInSamples;
+    // The reader fills frames past the file's end with zeros: the file's size
+    // bounds what it holds, whatever its header says.
+    const auto bytesPerFrame = (juce::int64) opened.numChannels * ((bits + 7) / 8);
+    decoder->held = bytesPerFrame > 0 ? std::min (opened.lengthInSamples, file.getSize() / bytesPerFrame) : 0;
+    decoder->expectedLength = decoder->held;
+    return decoder;
+}
