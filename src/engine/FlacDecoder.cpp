@@ -93,5 +93,8 @@ std::unique_ptr<TrackDecoder> openFlacDecoder (const juce::File& file, juce::Str
         problem = "a damaged FLAC file";
         return nullptr;
     }
+    // A header may claim far more than the file holds: a frame of at least
+    // 8 + channels bytes holds at most 65535 frames.
+    decoder->expectedLength = std::min (decoder->expectedLength, file.getSize() / (8 + decoder->channels) * 65535);
     return decoder;
 }

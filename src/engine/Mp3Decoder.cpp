@@ -5,6 +5,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace
@@ -44,7 +45,8 @@ public:
             return false;
         sampleRate = (double) rate;
         channels = channelCount;
-        expectedLength = std::max<juce::int64> (0, (juce::int64) mpg123_length (handle));
+        // An estimate at best; a frame of at least 16 bytes holds at most 1152 frames.
+        expectedLength = std::clamp<juce::int64> ((juce::int64) mpg123_length (handle), 0, file.getSize() / 16 * 1152);
         return true;
     }
 

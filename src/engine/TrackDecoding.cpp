@@ -50,16 +50,17 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
 
     const auto channels = decoder->channels;
     const auto rate = decoder->sampleRate;
-    const auto tooMuch = [&] (juce::int64 frames, const juce::String& claim) -> juce::String
+    // Whether `frames` can be held; the message tells of `claimed` frames.
+    const auto tooMuch = [&] (juce::int64 frames, const juce::String& claim, juce::int64 claimed) -> juce::String
     {
-        const auto hours = juce::String ((double) frames / rate / 3600.0, 1);
+        const auto hours = juce::String ((double) claimed / rate / 3600.0, 1);
         if (! fitsInMemory (channels, frames))
             return "there is not enough memory to load it (" + claim + " " + hours + " hours)";
         if (frames > std::numeric_limits<int>::max())
             return "it is too long to load (" + claim + " " + hours + " hours)";
         return {};
     };
-    if (const auto problem = tooMuch (decoder->expectedLength, "it declares"); problem.isNotEmpty())
+    if (const auto problem = tooMuch (decoder->expectedLength, "it declares", std::max (decoder->expectedLength, decoder->declaredLength)); problem.isNotEmpty())
     {
         track.failure = problem;
         return track;
@@ -79,7 +80,7 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
             if (length + blockFrames > buffer->getNumSamples())
             {
                 const auto grown = length + std::max<juce::int64> (length / 2, blockFrames);
-                if (const auto problem = tooMuch (grown, "it holds more than"); problem.isNotEmpty())
+                if (const auto problem = tooMuch (grown, "it holds more than", grown); problem.isNotEmpty())
                 {
                     track.failure = problem;
                     return track;

@@ -326,3 +326,135 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
         EXPECT_EQ (processor.loadFailureReason, reason) << file.getFileName();
     }
 }
+
+namespace
+{
+// `wav` through lame with `options`: VBR without a Xing header, MPEG-2 rates…
+juce::File encodedMp3 (const juce::File& wav, const juce::String& name, const juce::StringArray& options)
+{
+    const auto mp3 = wav.getSiblingFile (name);
+    juce::StringArray command { "lame", "--quiet" };
+    command.addArray (options);
+    command.add (wav.getFullPathName());
+    command.add (mp3.getFullPathName());
+    juce::ChildProcess lame;
+    return lame.start (command) && lame.waitForProcessToFinish (30000) && lame.getExitCode() == 0 ? mp3 : juce::File();
+}
+
+// An ID3v2 tag of `size` bytes of padding.
+juce::MemoryBlock id3Tag (int size)
+{
+    const juce::uint8 header[] = { 'I', 'D', '3', 3, 0, 0, (juce::uint8) ((size >> 21) & 0x7f), (juce::uint8) ((size >> 14) & 0x7f),
+                                   (juce::uint8) ((size >> 7) & 0x7f), (juce::uint8) (size & 0x7f) };
+    juce::MemoryBlock tag (header, sizeof (header));
+    tag.append (juce::MemoryBlock ((size_t) size, true).getData(), (size_t) size);
+    return tag;
+}
+
+juce::MemoryBlock flacOf (int frames)
+{
+    juce::MemoryBlock bytes;
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (AudioFixtures::tone (2, frames, 44100.0), 0, frames);
+    writer.reset();
+    return bytes;
+}
+}
+
+// The stream decides a track's length, not its header or an estimate.
+TEST (LoadFile, EveryStreamLoadsToItsRealEnd)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto wav = folder.file ("source.wav");
+    ASSERT_TRUE (AudioFixtures::write (wav, AudioFixtures::tone (2, 3 * 44100, 44100.0), 44100.0));
+    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.file (name);
+        return file.replaceWithData (bytes.getData(), bytes.getSize()) ? file : juce::File();
+    };
+
+    auto twoTags = id3Tag (300);
+    twoTags.append (id3Tag (5000).getData(), 5000 + 10);
+    juce::MemoryBlock cbr;
+    encodedMp3 (wav, "cbr.mp3", { "-b", "128" }).loadFileAsData (cbr);
+    twoTags.append (cbr.getData(), cbr.getSize());
+    const auto flac = flacOf (3 * 44100);
+
+    const struct
+    {
+        juce::File file;
+        double rate;
+        double seconds; // within 0.1 s: MP3 encoders pad
+        const char* warning;
+    } cases[] = {
+        { encodedMp3 (wav, "vbr-no-xing.mp3", { "-V", "0", "-t" }), 44100.0, 3.0, nullptr },
+        { encodedMp3 (wav, "vbr9-no-xing.mp3", { "-V", "9", "-t" }), 22050.0, 3.0, nullptr }, // lame lowers the rate at -V 9
+        { encodedMp3 (wav, "mpeg2.mp3", { "--resample", "16" }), 16000.0, 3.0, nullptr },
+        { encodedMp3 (wav, "mpeg25.mp3", { "--resample", "8" }), 8000.0, 3.0, nullptr },
+        { write ("two-tags.mp3", twoTags), 44100.0, 3.0, nullptr },
+        { write ("cut.flac", juce::MemoryBlock (flac.getData(), flac.getSize() * 4 / 10)), 44100.0, 1.2, "before the length its header declares" },
+        { write ("understated.flac", flacDeclaring (22050, 2)), 44100.0, 1.0, "0.50 s more than the length its header declares" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.file.existsAsFile());
+        ProcessorTypeI processor;
+        loadInto (processor, c.file);
+        ASSERT_TRUE (processor.loadFailureReason.isEmpty()) << c.file.getFileName() << ": " << processor.loadFailureReason;
+        EXPECT_EQ (processor.sourceSampleRate, c.rate) << c.file.getFileName();
+        EXPECT_NEAR (processor.sourceLength / c.rate, c.seconds, 0.1) << c.file.getFileName();
+        const auto warnings = processor.loadWarnings.joinIntoString ("|");
+        EXPECT_EQ (warnings.contains (c.warning != nullptr ? c.warning : "header"), c.warning != nullptr) << c.file.getFileName() << ": " << warnings;
+    }
+}
+
+TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.file (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+    const std::vector<double> doubles (1000, 0.375);
+    juce::MemoryOutputStream aifc;
+    aifc.write ("FORM", 4);
+    aifc.writeIntBigEndian (4 + 8 + 22 + 8 + 8 + 100);
+    aifc.write ("AIFCCOMM", 8);
+    aifc.writeIntBigEndian (22);
+    aifc.writeShortBigEndian (1);
+    aifc.writeIntBigEndian (100);
+    aifc.writeShortBigEndian (16);
+    aifc.write ("\x40\x0e\xac\x44\0\0\0\0\0\0alaw", 14);
+    aifc.write ("SSND", 4);
+    aifc.writeIntBigEndian (108);
+    aifc.writeRepeatedByte (0, 108);
+    juce::MemoryBlock wave64 ("riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\0\0", 16);
+    wave64.append (juce::MemoryBlock (200, true).getData(), 200);
+
+    const auto tail = juce::String ("; the readable ones are WAV, AIFF, MP3 and FLAC");
+    const struct
+    {
+        juce::File file;
+        juce::String failure; // empty: it loads
+    } cases[] = {
+        { write ("alaw.mp3", wavBytes (6, 8, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (A-law WAV)" + tail },
+        { write ("adpcm.wav", wavBytes (2, 4, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (ADPCM WAV)" + tail },
+        { write ("alaw.aif", aifc.getMemoryBlock()), "unsupported format (A-law AIFC)" + tail },
+        { write ("wave64.wav", wave64), "unsupported format (Wave64)" + tail },
+        { write ("half-float.wav", wavBytes (3, 16, 1, juce::MemoryBlock (2000, true), 2000)), "a damaged WAV file: its header calls 16-bit samples floating point" },
+        { write ("double.wav", wavBytes (3, 64, 1, { doubles.data(), doubles.size() * sizeof (double) }, 8000)), {} },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorTypeI processor;
+        loadInto (processor, c.file);
+        EXPECT_EQ (processor.loadFailureReason, c.failure) << c.file.getFileName();
+    }
+
+    ProcessorTypeI processor;
+    loadInto (processor, folder.file ("double.wav"));
+    ASSERT_EQ (processor.sourceLength, 1000);
+    EXPECT_EQ (processor.getSourceBuffer()->getSample (0, 999), 0.375f);
+}
