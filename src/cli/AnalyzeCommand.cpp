@@ -2,11 +2,13 @@
 
 #include "ProgressDisplay.h"
 #include "TrackLoading.h"
+#include "WatchedWork.h"
 #include "engine/Diagnostics.h"
 #include "engine/TrackAnalysis.h"
 
 #include <cstdio>
 #include <iostream>
+#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -74,28 +76,46 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
                      "SAMPLE PEAK", "SECONDS", "RATE", "CH", "FILE");
 
     auto anyFailed = false, anyPrinted = false;
+    const auto stop = [&]
+    {
+        progress.finish();
+        if (options.json && anyPrinted)
+            std::cout << "\n]\n";
+        std::cerr << "velmora-cli: interrupted\n";
+        return 130;
+    };
     for (const auto& input : options.inputs)
     {
         ProcessorTypeI processor;
         progress.show ("Loading " + input, 0.0f);
-        if (const auto problem = loadTrack (processor, input, LoadPurpose::analysis))
+        auto problem = loadTrack (processor, input, LoadPurpose::analysis, interrupted);
+        if (interrupted)
+            return stop();
+
+        std::optional<TrackAnalysis> analysis;
+        try
         {
-            progress.finish();
+            if (! problem)
+                analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate,
+                                         [&] (float share) { progress.show ("Analysing " + input, share); }, &interrupted);
+        }
+        catch (const std::bad_alloc&)
+        {
+            problem = "there is not enough memory to analyse it";
+        }
+        catch (const std::system_error&)
+        {
+            problem = noThreadReason;
+        }
+        progress.finish();
+        if (problem)
+        {
             std::cerr << "velmora-cli: cannot analyse '" << input << "': " << *problem << "\n";
             anyFailed = true;
             continue;
         }
-
-        const auto analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate,
-                                            [&] (float share) { progress.show ("Analysing " + input, share); }, &interrupted);
-        progress.finish();
         if (! analysis || interrupted)
-        {
-            if (options.json && anyPrinted)
-                std::cout << "\n]\n";
-            std::cerr << "velmora-cli: interrupted\n";
-            return 130;
-        }
+            return stop();
         if (options.json)
             printJson (input, *analysis, ! anyPrinted);
         else

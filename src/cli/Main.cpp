@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 
 namespace
 {
@@ -28,6 +29,11 @@ void catchInterruptions()
 
 int main (int argc, char** argv)
 {
+    // One heap for every thread: each further heap reserves 64 MB of
+    // address space, which under a limit (ulimit -v) made whether a job fits
+    // depend on which thread allocated first. The threads allocate little.
+    mallopt (M_ARENA_MAX, 1);
+
     const auto [request, error] = CommandLine::parse (std::vector<std::string> (argv + 1, argv + argc));
     if (! request)
     {

@@ -4,6 +4,7 @@
 #include "MasteringPasses.h"
 #include "ProgressDisplay.h"
 #include "TrackLoading.h"
+#include "WatchedWork.h"
 #include "engine/ControlValues.h"
 #include "engine/Diagnostics.h"
 #include "engine/PresetParameters.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -139,10 +141,11 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
         return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString());
 
-    if (const auto problem = loadTrack (processor, input, LoadPurpose::mastering))
-        return fail ("cannot load '" + input + "': " + *problem);
+    const auto problem = loadTrack (processor, input, LoadPurpose::mastering, session.interrupted);
     if (session.interrupted)
         return session.interruptedRun();
+    if (problem)
+        return fail ("cannot load '" + input + "': " + *problem);
 
     processor.targetSampleRate = options.targetSampleRate;
     processor.processSelection = options.selection.has_value();
@@ -182,6 +185,24 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
                   << ", above full scale (--true-peak on keeps it under the ceiling)\n";
     return 0;
 }
+
+// masterOne, with memory or threads running out turned into a failure of
+// this input alone: the batch goes on with the next.
+int masterGuarded (Session& session, const std::string& input, const juce::File& output)
+{
+    try
+    {
+        return masterOne (session, input, output);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("cannot master '" + input + "': there is not enough memory to master it");
+    }
+    catch (const std::system_error&)
+    {
+        return fail ("cannot master '" + input + "': " + noThreadReason);
+    }
+}
 }
 
 int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& interrupted)
@@ -213,7 +234,7 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         // Two inputs of one name in a batch would write the same file.
         const auto earlier = std::any_of (outputs.begin(), outputs.end(), [&output] (const juce::File& other) { return namesOneFile (other, output); });
         outputs.push_back (output);
-        const auto status = ! earlier ? masterOne (session, input, output)
+        const auto status = ! earlier ? masterGuarded (session, input, output)
                                       : fail ("'" + input + "' would overwrite the output of an earlier input, '" + output.getFullPathName().toStdString() + "'");
         if (status == interruptedStatus)
             return status;

@@ -1,12 +1,10 @@
 #include "MasteringPasses.h"
 
 #include "LevelText.h"
+#include "WatchedWork.h"
 #include "engine/TrackAnalysis.h"
 
-#include <chrono>
 #include <cmath>
-#include <future>
-#include <thread>
 
 namespace
 {
@@ -15,15 +13,17 @@ namespace
 IProcessor::BufferPtr runJob (const std::shared_ptr<ProcessorTypeI>& processor, const std::atomic<bool>& interrupted,
                               ProgressDisplay& progress)
 {
-    auto finished = std::async (std::launch::async, [processor] { processor->process(); });
-    while (finished.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
-    {
-        if (interrupted)
-            processor->cancel();
-        progress.update (*processor);
-    }
+    const auto ran = runWatched ([processor] { processor->process(); },
+                                 [&]
+                                 {
+                                     if (interrupted)
+                                         processor->cancel();
+                                     progress.update (*processor);
+                                 });
     progress.finish();
-    return processor->status.load() == Processed && ! interrupted ? processor->getProcessedBuffer() : nullptr;
+    if (! ran)
+        processor->jobFailureReason = noThreadReason;
+    return ran && processor->status.load() == Processed && ! interrupted ? processor->getProcessedBuffer() : nullptr;
 }
 
 float gainFor (double fromLufs, double toLufs)
@@ -49,6 +49,10 @@ MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shar
         parameters[MasteringParameter::loudness] = drive;
         writeMasteringParameters (parameters);
         processor->targetSampleRate = requestedRate;
+        // The pass before this one is dropped first, unless kept as the
+        // loudest so far: one extra track buffer at most.
+        result.track.reset();
+        processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
         result.track = runJob (processor, interrupted, progress);
         ++result.passes;
         // Only a loudness target needs the pass measured.

@@ -1,5 +1,7 @@
 #include "TrackLoading.h"
 
+#include "WatchedWork.h"
+
 #include <iostream>
 
 juce::File fileFromArgument (const std::string& path)
@@ -7,10 +9,13 @@ juce::File fileFromArgument (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
 
-std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose)
+std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose,
+                                      const std::atomic<bool>& interrupted)
 {
     processor.setSourceFile (std::make_shared<juce::File> (fileFromArgument (path)));
-    processor.loadFile();
+    // Decoding an hour of MP3 takes seconds: an interrupt stops it between blocks.
+    if (! runWatched ([&processor] { processor.loadFile(); }, [&] { if (interrupted) processor.cancel(); }))
+        return noThreadReason;
     if (processor.status.load() != Loaded || processor.loadFailureReason.isNotEmpty())
         return processor.loadFailureReason.toStdString();
     auto warnings = processor.loadWarnings;

@@ -2,6 +2,7 @@
 
 #include "engine/ProcessorTypeI.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,7 @@ enum class LoadPurpose
 };
 
 // Loads `path` as the app would, printing what the load had to mend on
-// standard error. Gives the reason when nothing could be loaded.
-std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose);
+// standard error; `interrupted` stops it. Gives the reason when nothing
+// could be loaded.
+std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose,
+                                      const std::atomic<bool>& interrupted);

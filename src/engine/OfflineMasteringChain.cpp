@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "MasteringNetwork.h"
+#include "MemoryBudget.h"
 #include "ParallelPair.h"
 #include "TrackBuffer.h"
 #include "dsp/TruePeakMeter.h"
@@ -36,6 +37,9 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
     plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
                            processor.targetSampleRate, selectionOnly, range.first, range.second);
+
+    if (! memoryAllows ((size_t) outputChannels * (size_t) plan.outLength * sizeof (float)))
+        throw std::bad_alloc();
 
     // Only what lies outside the processed range stays silent; resampling
     // fills the range, so clearing it too would be wasted work.

@@ -2,6 +2,8 @@
 
 #include "OfflineMasteringChain.h"
 
+#include <system_error>
+
 void ProcessorTypeI::process()
 {
     if (claimJob())
@@ -27,6 +29,11 @@ void ProcessorTypeI::runClaimedJob()
     catch (const std::bad_alloc&)
     {
         jobFailureReason = "there is not enough memory to process it";
+    }
+    catch (const std::system_error&)
+    {
+        // The job's second thread could not start.
+        jobFailureReason = "there is not enough memory to start its threads";
     }
 
     if (finished)

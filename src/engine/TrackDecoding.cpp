@@ -53,11 +53,12 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
     // Whether `frames` can be held; the message tells of `claimed` frames.
     const auto tooMuch = [&] (juce::int64 frames, const juce::String& claim, juce::int64 claimed) -> juce::String
     {
-        const auto hours = juce::String ((double) claimed / rate / 3600.0, 1);
+        const auto minutes = (double) claimed / rate / 60.0;
+        const auto duration = minutes < 90.0 ? juce::String (juce::roundToInt (minutes)) + " minutes" : juce::String (minutes / 60.0, 1) + " hours";
         if (! fitsInMemory (channels, frames))
-            return "there is not enough memory to load it (" + claim + " " + hours + " hours)";
+            return "there is not enough memory to load it (" + claim + " " + duration + ")";
         if (frames > std::numeric_limits<int>::max())
-            return "it is too long to load (" + claim + " " + hours + " hours)";
+            return "it is too long to load (" + claim + " " + duration + ")";
         return {};
     };
     if (const auto problem = tooMuch (decoder->expectedLength, "it declares", std::max (decoder->expectedLength, decoder->declaredLength)); problem.isNotEmpty())
@@ -69,6 +70,9 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
     try
     {
         auto buffer = makeTrackBuffer (channels, (int) std::max<juce::int64> (decoder->expectedLength, blockFrames));
+        // Where a full buffer finds out whether the stream goes on, so that an
+        // exact fit never grows the buffer.
+        juce::AudioBuffer<float> spill (channels, blockFrames);
         juce::int64 length = 0;
         for (;;)
         {
@@ -77,7 +81,17 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
                 track.failure = interruptedLoad;
                 return track;
             }
-            if (length + blockFrames > buffer->getNumSamples())
+            const auto room = buffer->getNumSamples() - length;
+            const auto count = room > 0 ? decoder->read (*buffer, (int) length, (int) std::min<juce::int64> (room, blockFrames))
+                                        : decoder->read (spill, 0, blockFrames);
+            if (count < 0)
+            {
+                track.failure = "the audio could not be read to its end";
+                return track;
+            }
+            if (count == 0)
+                break;
+            if (room == 0)
             {
                 const auto grown = length + std::max<juce::int64> (length / 2, blockFrames);
                 if (const auto problem = tooMuch (grown, "it holds more than", grown); problem.isNotEmpty())
@@ -86,15 +100,9 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
                     return track;
                 }
                 buffer = withRoomFor (std::move (buffer), (int) length, (int) grown);
+                for (int channel = 0; channel < channels; ++channel)
+                    buffer->copyFrom (channel, (int) length, spill, channel, 0, count);
             }
-            const auto count = decoder->read (*buffer, (int) length, blockFrames);
-            if (count < 0)
-            {
-                track.failure = "the audio could not be read to its end";
-                return track;
-            }
-            if (count == 0)
-                break;
             length += count;
         }
         if (length == 0)

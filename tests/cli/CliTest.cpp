@@ -260,7 +260,8 @@ TEST_F (Cli, AfterTwoDashesANameStartingWithADashIsAFile)
 }
 
 // Address space limits from the shell: anything from a refused load to a
-// finished job may happen, but never a crash, and never a silent failure.
+// finished job may happen, in every command, but never a crash, and never a
+// silent failure. Threads that cannot start are among the failures.
 TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -268,21 +269,31 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
 #endif
     const auto longInput = folder.file ("long.wav");
     ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
-    auto refusals = 0;
-    for (const auto kilobytes : { 60000, 80000, 100000, 140000 })
+    const auto output = folder.file ("out.wav");
+    const juce::StringArray commands[] = {
+        { "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },
+        { "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet", "--target-lufs", "-9", "--set", "loudness=0" },
+        { "analyze", "--quiet", longInput.getFullPathName() },
+    };
+    for (const auto& command : commands)
     {
-        const auto output = folder.file ("out.wav");
-        const auto run = runCli ({ "/bin/sh", "-c", "ulimit -v " + juce::String (kilobytes) + " && exec \"$0\" \"$@\"", VELMORA_CLI_PATH,
-                                   "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },
-                                 60000, false);
-        if (run.exitCode == 0)
-            continue;
-        ++refusals;
-        EXPECT_EQ (run.exitCode, 1) << kilobytes << " kB: " << run.output;
-        EXPECT_TRUE (run.output.contains ("there is not enough memory to")) << kilobytes << " kB: " << run.output;
-        EXPECT_FALSE (output.exists());
+        auto refusals = 0;
+        for (const auto kilobytes : { 60000, 100000, 125000, 135000, 150000, 200000 })
+        {
+            output.deleteFile();
+            juce::StringArray limited { "/bin/sh", "-c", "ulimit -v " + juce::String (kilobytes) + " && exec \"$0\" \"$@\"", VELMORA_CLI_PATH };
+            limited.addArray (command);
+            const auto run = runCli (limited, 60000, false);
+            const auto what = command[0] + " at " + juce::String (kilobytes) + " kB: " + run.output;
+            if (run.exitCode == 0)
+                continue;
+            ++refusals;
+            EXPECT_EQ (run.exitCode, 1) << what;
+            EXPECT_TRUE (run.output.contains ("there is not enough memory to")) << what;
+            EXPECT_FALSE (output.exists()) << what;
+        }
+        EXPECT_GT (refusals, 0) << command[0] << ": the smallest limit must make the run fail";
     }
-    EXPECT_GT (refusals, 0) << "the smallest limit must make the run fail";
 }
 
 TEST_F (Cli, NoInputIsWrittenOverByAnyPathToIt)

@@ -1,4 +1,5 @@
 #include "engine/ProcessorTypeI.h"
+#include "engine/TrackDecoding.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -457,4 +458,22 @@ TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
     loadInto (processor, folder.file ("double.wav"));
     ASSERT_EQ (processor.sourceLength, 1000);
     EXPECT_EQ (processor.getSourceBuffer()->getSample (0, 999), 0.375f);
+}
+
+TEST (LoadFile, AStopEndsTheDecodingAndAnEarlierCancelDoesNot)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto file = folder.file ("track.wav");
+    ASSERT_TRUE (AudioFixtures::write (file, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
+
+    const std::atomic<bool> stopped { true };
+    const auto decoded = decodeTrack (file, stopped);
+    EXPECT_EQ (decoded.buffer, nullptr);
+    EXPECT_EQ (decoded.failure, interruptedLoad);
+
+    ProcessorTypeI processor;
+    processor.cancel(); // meant for a job that has ended
+    loadInto (processor, file);
+    EXPECT_TRUE (processor.loadFailureReason.isEmpty()) << processor.loadFailureReason;
+    EXPECT_EQ (processor.sourceLength, 44100);
 }
