@@ -144,7 +144,7 @@ TEST_F (MainScreen, ADragSelectsTheStretchTheNextJobProcesses)
 
 TEST_F (MainScreen, PresetsApplySaveAndErase)
 {
-    const auto& first = processor->presets[0];
+    const auto first = processor->presets[0]; // the list is replaced by a change
     EXPECT_EQ (scene.presetBox.getText(), first.name);
     EXPECT_NEAR (scene.knobs[5].knob.getValue(), first.loudness, 1.0e-3f);
     EXPECT_NEAR (masteringParameters[MasteringParameter::loudness].load(), first.loudness, 1.0e-3f);
@@ -272,6 +272,15 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
     EXPECT_EQ (scene.processedView.drawingState.load(), WaveFormView::Empty);
 }
 
+TEST_F (MainScreen, ALoadSaysSoOnScreenUntilItEnds)
+{
+    scene.openFile (writeTrack ("Song.wav"), true);
+    scene.timerCallback();
+    EXPECT_EQ (scene.feedback.area.text, "LOADING TRACK");
+    EXPECT_GT (scene.feedback.level, 1.0);
+    ASSERT_TRUE (runUntil ([this] { return sourceShown(); }));
+}
+
 TEST_F (MainScreen, LoadsAreRefusedWhileAJobRuns)
 {
     ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
@@ -289,7 +298,7 @@ TEST_F (MainScreen, LoadsAreRefusedWhileAJobRuns)
     EXPECT_EQ (processor->fileName, "Song.wav");
 }
 
-TEST (MainScreenClosing, QuittingDuringALoadOrAJobWaitsForItAndLeavesNothingRunning)
+TEST (MainScreenClosing, QuittingStopsALoadOrAJobAndLeavesNothingRunning)
 {
     TemporaryHome home;
     AudioFixtures::ScratchFolder folder;
@@ -298,12 +307,12 @@ TEST (MainScreenClosing, QuittingDuringALoadOrAJobWaitsForItAndLeavesNothingRunn
     auto processor = std::make_shared<ProcessorTypeI>();
     initialiseAppData (processor);
 
-    // During a load.
+    // During a load, which stops at its next block unless it has just ended.
     auto scene = std::make_unique<MainScene> (processor);
     scene->openFile (track, true);
     EXPECT_EQ (processor->status.load(), Loading);
     scene.reset();
-    EXPECT_EQ (processor->status.load(), Loaded);
+    EXPECT_NE (processor->status.load(), Loading);
     EXPECT_EQ (processor.use_count(), 1) << "the loader has let go of the processor";
 
     // During a job, held at its start until the screen is closing.

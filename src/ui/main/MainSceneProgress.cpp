@@ -10,6 +10,10 @@ void MainScene::timerCallback()
     if (isShowing() && (focused == nullptr || focused->isParentOf (this)))
         grabKeyboardFocus();
 
+    // A long load (an hour of MP3 takes seconds) says so until it ends.
+    if (loadPending)
+        feedback.showMessage ("LOADING TRACK", 0);
+
     if (processor->statusChangedSinceLastTick())
     {
         updateWaveformAlphas();
