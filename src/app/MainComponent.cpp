@@ -2,6 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "persistence/AppData.h"
+#include "persistence/FileIdentity.h"
 
 namespace
 {
@@ -69,9 +70,9 @@ MainComponent::~MainComponent()
     stopTimer();
 }
 
-void MainComponent::openTrack (const juce::String& path)
+void MainComponent::openTrack (const std::string& path)
 {
-    mainScene->openFile (juce::File::getCurrentWorkingDirectory().getChildFile (path.unquoted()), false);
+    mainScene->openFile (fileFromArgument (path), false);
 }
 
 void MainComponent::paint (juce::Graphics& g)

@@ -21,7 +21,7 @@ public:
     ~MainComponent() override;
 
     // Opens a track named on the command line, as a drop would.
-    void openTrack (const juce::String& path);
+    void openTrack (const std::string& path);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -5,6 +5,14 @@
 
 #include <csignal>
 
+namespace juce
+{
+// The program's own arguments as the system gave them, kept by JUCE's
+// start-up; its parameter array re-encodes them.
+extern const char* const* juce_argv;
+extern int juce_argc;
+}
+
 const juce::String Velmora_1_2Application::getApplicationName() { return applicationName; }
 
 const juce::String Velmora_1_2Application::getApplicationVersion() { return applicationVersion; }
@@ -17,11 +25,11 @@ void Velmora_1_2Application::initialise (const juce::String&)
     std::signal (SIGXFSZ, SIG_IGN);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 
-    // "velmora PATH", as a file manager's "Open with" runs it.
-    const auto arguments = getCommandLineParameterArray();
-    if (! arguments.isEmpty())
+    // "velmora PATH", as a file manager's "Open with" runs it; the name's
+    // bytes as given, which need not be UTF-8.
+    if (juce::juce_argc > 1)
         if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
-            content->openTrack (arguments[0]);
+            content->openTrack (juce::juce_argv[1]);
 }
 
 void Velmora_1_2Application::shutdown()

@@ -1,8 +1,10 @@
 #include "MasterArguments.h"
 
 #include "engine/MasteringParameters.h"
+#include "persistence/FileIdentity.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 
 namespace
@@ -176,7 +178,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
     // format under another's extension helps nobody.
     if (! options.output.empty())
     {
-        const auto extension = juce::File (juce::String (options.output)).getFileExtension();
+        const auto extension = pathText (std::filesystem::path (options.output).extension().string());
         const auto named = trackFormatOfExtension (extension);
         if (extension.isNotEmpty() && ! named)
             return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac)");

@@ -91,8 +91,8 @@ juce::File outputFor (const MasterOptions& options, const std::string& input)
 {
     if (! options.output.empty())
         return fileFromArgument (options.output);
-    return fileFromArgument (options.outputFolder)
-        .getChildFile (fileFromArgument (input).getFileNameWithoutExtension() + ".velmora" + extensionOf (options.exportSettings.format));
+    const auto name = std::filesystem::path (input).stem().string() + ".velmora" + extensionOf (options.exportSettings.format).toStdString();
+    return fileFromArgument ((std::filesystem::path (options.outputFolder) / name).string());
 }
 
 struct Session

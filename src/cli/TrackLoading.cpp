@@ -1,13 +1,9 @@
 #include "TrackLoading.h"
 
 #include "WatchedWork.h"
+#include "persistence/FileIdentity.h"
 
 #include <iostream>
-
-juce::File fileFromArgument (const std::string& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-}
 
 std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose,
                                       const std::atomic<bool>& interrupted)

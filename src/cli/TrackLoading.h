@@ -1,13 +1,11 @@
 #pragma once
 
 #include "engine/ProcessorTypeI.h"
+#include "persistence/FileIdentity.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
-
-// A path from the command line, relative to the working folder.
-juce::File fileFromArgument (const std::string& path);
 
 // What the track is loaded for: measuring it needs no word on what
 // mastering would do to it.

@@ -1,15 +1,21 @@
 #include "FileNameFields.h"
 
+#include "persistence/FileIdentity.h"
+
 FileNameFields FileNameFields::fromPath (const juce::String& path)
 {
-    const auto lastSeparator = path.lastIndexOfChar ('/');
-    const auto lastDot = path.lastIndexOfChar ('.');
+    // Cut in the bytes: JUCE's character positions go astray in names that
+    // are not UTF-8.
+    const auto bytes = path.toStdString();
+    const auto nameStart = bytes.find_last_of ('/') + 1; // 0 when there is no separator
+    const auto lastDot = bytes.find_last_of ('.');
+    const auto extensionStart = lastDot != std::string::npos && lastDot >= nameStart ? lastDot : bytes.size();
 
     FileNameFields fields;
     fields.filePath = path;
-    fields.fileName = path.substring (lastSeparator + 1);
-    fields.fileFolder = path.substring (0, lastSeparator + 1);
-    fields.fileExtension = lastDot > lastSeparator ? path.substring (lastDot) : juce::String();
-    fields.fileBaseName = fields.fileName.dropLastCharacters (fields.fileExtension.length());
+    fields.fileName = pathText (bytes.substr (nameStart));
+    fields.fileFolder = pathText (bytes.substr (0, nameStart));
+    fields.fileExtension = pathText (bytes.substr (extensionStart));
+    fields.fileBaseName = pathText (bytes.substr (nameStart, extensionStart - nameStart));
     return fields;
 }

@@ -1,5 +1,6 @@
 #include "TrackWriter.h"
 
+#include "persistence/FileIdentity.h"
 #include "persistence/FileReplacement.h"
 
 namespace
@@ -58,7 +59,7 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
         return juce::Result::fail ("it is not a regular file (a device or a pipe, say)");
     if (target.exists() && ! target.hasWriteAccess())
         return juce::Result::fail ("it is read-only");
-    if (! target.getParentDirectory().isDirectory())
+    if (! folderOf (target).isDirectory())
         return juce::Result::fail ("its folder does not exist");
     return juce::Result::ok();
 }

@@ -19,7 +19,7 @@ std::optional<juce::File> followLinks (const juce::File& file)
     {
         std::error_code error;
         if (! fs::is_symlink (fs::symlink_status (path, error)))
-            return juce::File (juce::String (path.string()));
+            return juce::File (pathText (path.string()));
         const auto next = fs::read_symlink (path, error);
         if (error)
             return std::nullopt;
@@ -36,4 +36,26 @@ bool isDanglingLink (const juce::File& file)
         return false;
     const auto end = followLinks (file);
     return ! end || lstat (end->getFullPathName().toRawUTF8(), &status) != 0;
+}
+
+juce::String pathText (const std::string& bytes)
+{
+    // Between two pointers of the string's own encoding, the bytes are copied as they are.
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+
+juce::File fileFromArgument (const std::string& path)
+{
+    std::error_code error;
+    return juce::File (pathText (std::filesystem::absolute (path, error).lexically_normal().string()));
+}
+
+juce::File folderOf (const juce::File& file)
+{
+    return juce::File (pathText (std::filesystem::path (file.getFullPathName().toStdString()).parent_path().string()));
+}
+
+juce::File siblingOf (const juce::File& file, const juce::String& name)
+{
+    return juce::File (pathText ((std::filesystem::path (file.getFullPathName().toStdString()).parent_path() / name.toStdString()).string()));
 }

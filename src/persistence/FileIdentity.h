@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 
 // Whether two paths name one file. Compared by device and inode, so a second
 // path through a link, a bind mount, a hard link or another case on a
@@ -16,3 +17,16 @@ std::optional<juce::File> followLinks (const juce::File& file);
 
 // Whether `file` is a symbolic link whose chain ends at nothing.
 bool isDanglingLink (const juce::File& file);
+
+// Text holding exactly `bytes`, for a path: on Linux a name is bytes, and
+// one that is not UTF-8 must still name the same file (JUCE's own
+// conversions would re-encode it into another name).
+juce::String pathText (const std::string& bytes);
+
+// A path as a command line gives it, relative to the working folder.
+juce::File fileFromArgument (const std::string& path);
+
+// The folder holding `file`, and a file named `name` beside it, joined as
+// bytes for the same reason.
+juce::File folderOf (const juce::File& file);
+juce::File siblingOf (const juce::File& file, const juce::String& name);

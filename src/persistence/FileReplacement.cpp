@@ -116,7 +116,7 @@ ReplacementFile::ReplacementFile (const juce::File& targetFile)
 void ReplacementFile::openTemporary()
 {
     // Created with the usual permissions less the umask, like any new file.
-    const auto folder = target.getParentDirectory().getFullPathName();
+    const auto folder = folderOf (target).getFullPathName();
     descriptor = open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed = descriptor >= 0;
     if (unnamed || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
@@ -129,7 +129,7 @@ void ReplacementFile::openTemporary()
     juce::Random random;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
-        temporary = target.getSiblingFile (hiddenSiblingName (random));
+        temporary = siblingOf (target, hiddenSiblingName (random));
         descriptor = open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             break;
@@ -148,7 +148,7 @@ bool ReplacementFile::nameTemporary()
     juce::Random random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temporary = target.getSiblingFile (hiddenSiblingName (random));
+        temporary = siblingOf (target, hiddenSiblingName (random));
         if (linkat (AT_FDCWD, self.toRawUTF8(), AT_FDCWD, temporary.getFullPathName().toRawUTF8(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)

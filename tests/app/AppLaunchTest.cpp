@@ -1,3 +1,4 @@
+#include "persistence/FileIdentity.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
@@ -7,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -180,10 +182,13 @@ TEST_F (RunningApp, OpensTheTrackNamedOnItsCommandLine)
 {
     ASSERT_NE (display, nullptr) << "no X display: run under xvfb-run";
     AudioFixtures::ScratchFolder folder;
-    const auto song = folder.file ("Song.wav");
-    ASSERT_TRUE (AudioFixtures::write (song, AudioFixtures::tone (2, 22050, 44100.0), 44100.0));
+    // A name is bytes: one that is not UTF-8 names its file too.
+    const auto written = folder.file ("Song.wav");
+    ASSERT_TRUE (AudioFixtures::write (written, AudioFixtures::tone (2, 22050, 44100.0), 44100.0));
+    const auto song = folder.file ("").getFullPathName().toStdString() + "/Caf\351.wav";
+    std::filesystem::rename (written.getFullPathName().toStdString(), song);
 
-    const auto window = launch ({ song.getFullPathName() });
+    const auto window = launch ({ pathText (song) });
     ASSERT_TRUE (window.has_value());
 
     // The drawing line comes from the worker once the track has loaded.

@@ -1,11 +1,13 @@
 #include "engine/TrackAnalysis.h"
 #include "persistence/AppData.h"
+#include "persistence/FileIdentity.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <unistd.h>
 
 namespace
@@ -445,4 +447,24 @@ TEST_F (Cli, AnInterruptedBatchNamesWhatItWrote)
     EXPECT_EQ (cli.getExitCode(), 130u) << text;
     EXPECT_TRUE (text.contains ("interrupted; written before that: '" + first.getFullPathName() + "'; nothing else was written")) << text;
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+// On Linux a name is bytes: one that is not UTF-8 is read and written as given.
+TEST_F (Cli, NamesThatAreNotUtf8AreTakenAsGiven)
+{
+    const auto folderBytes = folder.file ("").getFullPathName().toStdString();
+    const auto inputBytes = folderBytes + "/caf\351.wav";
+    const auto outputBytes = folderBytes + "/out\351.wav";
+    const auto outputFolder = folderBytes + "/dir\351";
+    ASSERT_TRUE (std::filesystem::copy_file (input.getFullPathName().toStdString(), inputBytes));
+    ASSERT_TRUE (std::filesystem::create_directory (outputFolder));
+
+    const auto single = runCli ({ "master", pathText (inputBytes), "-o", pathText (outputBytes), "--quiet" });
+    EXPECT_EQ (single.exitCode, 0) << single.output;
+    EXPECT_TRUE (std::filesystem::is_regular_file (outputBytes));
+
+    const auto batch = runCli ({ "master", pathText (inputBytes), "-O", pathText (outputFolder), "--quiet" });
+    EXPECT_EQ (batch.exitCode, 0) << batch.output;
+    EXPECT_TRUE (std::filesystem::is_regular_file (outputFolder + "/caf\351.velmora.wav"));
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folderBytes), {}), 4) << "in.wav, the input, its master and the folder";
 }

@@ -1,4 +1,5 @@
 #include "engine/FileNameFields.h"
+#include "persistence/FileIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -34,3 +35,13 @@ INSTANTIATE_TEST_SUITE_P (Paths, SplitPath,
                                              NameCase { "/music/v1.2/take", "take", "/music/v1.2/", "", "take" },
                                              NameCase { "/track.FLAC", "track.FLAC", "/", ".FLAC", "track" },
                                              NameCase { "song.mp3", "song.mp3", "", ".mp3", "song" }));
+
+// A name is bytes: fields of one that is not UTF-8 keep its bytes.
+TEST (SplitPath, KeepsTheBytesOfNamesThatAreNotUtf8)
+{
+    const auto fields = FileNameFields::fromPath (pathText ("/m\351/caf\351.x.wav"));
+    EXPECT_EQ (fields.fileName.toStdString(), "caf\351.x.wav");
+    EXPECT_EQ (fields.fileFolder.toStdString(), "/m\351/");
+    EXPECT_EQ (fields.fileExtension.toStdString(), ".wav");
+    EXPECT_EQ (fields.fileBaseName.toStdString(), "caf\351.x");
+}

@@ -13,8 +13,8 @@ namespace
 // the name has no dot (a dot in a folder name does not count).
 juce::String droppedExtension (const juce::String& path)
 {
-    const auto dot = path.lastIndexOfChar ('.');
-    return dot > path.lastIndexOfChar ('/') ? path.substring (dot).toLowerCase() : juce::String();
+    // Found in the bytes: JUCE's character positions go astray in names that are not UTF-8.
+    return FileNameFields::fromPath (path).fileExtension.toLowerCase();
 }
 
 bool isSupportedExtension (const juce::String& extension)
