@@ -143,11 +143,12 @@ protected:
     juce::String closeAndWait (Window window)
     {
         // A loaded machine may still be starting the app's message loop when
-        // the window appears; the request is repeated until the app has gone.
+        // the window appears, or JUCE may have replaced that window since: the
+        // request goes to the window of that name now, until the app has gone.
         bool finished = false;
         for (int attempt = 0; attempt < 20 && ! finished; ++attempt)
         {
-            askToClose (display, window);
+            askToClose (display, findWindowNamed (display, DefaultRootWindow (display), "Velmora II").value_or (window));
             finished = app.waitForProcessToFinish (1000);
         }
         EXPECT_TRUE (finished);
