@@ -121,12 +121,11 @@ void loadPresets (IProcessor& processor)
 
     // Without a file the factory set is used as written, even when the file
     // cannot be created, so a read-only folder still gives the built-in presets.
-    const auto firstStart = ! file.exists() && ! isDanglingLink (file);
-    if (firstStart)
+    if (! file.exists() && ! isDanglingLink (file))
         replaceFileContents (file, factoryPresetText());
 
     juce::String problem;
-    if (auto presets = firstStart ? std::optional (factoryPresets()) : readPresetFile (file, problem))
+    if (auto presets = readPresetFile (file, problem))
     {
         show (processor, std::move (*presets));
         return;
