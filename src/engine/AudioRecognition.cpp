@@ -1,5 +1,7 @@
 #include "AudioRecognition.h"
 
+#include "AudioChunks.h"
+
 #include <cstring>
 
 namespace
@@ -37,76 +39,48 @@ juce::String waveCodeName (int code)
     }
 }
 
-// Walks a RIFF or RF64 file's chunks to its "fmt " chunk, wherever it lies.
+// What the "fmt " chunk of a RIFF or RF64 file says, wherever it lies.
 RecognisedAudio recogniseWave (juce::InputStream& stream)
 {
-    stream.setPosition (12);
-    while (! stream.isExhausted())
+    const auto format = findAudioChunk (stream, "fmt ", false);
+    if (! format || format->size < 16)
+        return unreadable ("a damaged WAV file");
+    auto code = (int) (juce::uint16) stream.readShort();
+    stream.skipNextBytes (12); // channels, rate, bytes a second, block alignment
+    const auto bits = (int) (juce::uint16) stream.readShort();
+    if (code == 0xfffe && format->size >= 40)
     {
-        char id[4] {};
-        if (stream.read (id, 4) != 4)
-            break;
-        const auto size = (juce::uint32) stream.readInt();
-        if (std::memcmp (id, "fmt ", 4) != 0)
-        {
-            if (! stream.setPosition (stream.getPosition() + size + (size & 1)))
-                break;
-            continue;
-        }
-        if (size < 16)
-            break;
-        auto code = (int) (juce::uint16) stream.readShort();
-        stream.skipNextBytes (12); // channels, rate, bytes a second, block alignment
-        const auto bits = (int) (juce::uint16) stream.readShort();
-        if (code == 0xfffe && size >= 40)
-        {
-            stream.skipNextBytes (8); // extension size, valid bits, channel mask
-            code = (int) (juce::uint16) stream.readShort(); // the sub-format's first two bytes are its code
-        }
-        if (code == 1)
-            return { Kind::wav, "a WAV file", {} };
-        if (code != 3)
-            return unsupported (waveCodeName (code));
-        if (bits == 32)
-            return { Kind::wav, "a WAV file", {} };
-        if (bits == 64)
-            return { Kind::wavFloat64, "a WAV file", {} };
-        return unreadable ("a damaged WAV file: its header calls " + juce::String (bits) + "-bit samples floating point");
+        stream.skipNextBytes (8); // extension size, valid bits, channel mask
+        code = (int) (juce::uint16) stream.readShort(); // the sub-format's first two bytes are its code
     }
-    return unreadable ("a damaged WAV file");
+    if (code == 1)
+        return { Kind::wav, "a WAV file", {} };
+    if (code != 3)
+        return unsupported (waveCodeName (code));
+    if (bits == 32)
+        return { Kind::wav, "a WAV file", {} };
+    if (bits == 64)
+        return { Kind::wavFloat64, "a WAV file", {} };
+    return unreadable ("a damaged WAV file: its header calls " + juce::String (bits) + "-bit samples floating point");
 }
 
 // AIFC names its compression in the "COMM" chunk; the uncompressed ones
 // (big- or little-endian integers, 32-bit floats) are read like AIFF.
 RecognisedAudio recogniseAifc (juce::InputStream& stream)
 {
-    stream.setPosition (12);
-    while (! stream.isExhausted())
-    {
-        char id[4] {};
-        if (stream.read (id, 4) != 4)
-            break;
-        const auto size = (juce::uint32) stream.readIntBigEndian();
-        if (std::memcmp (id, "COMM", 4) != 0)
-        {
-            if (! stream.setPosition (stream.getPosition() + size + (size & 1)))
-                break;
-            continue;
-        }
-        char compression[5] {};
-        stream.skipNextBytes (18); // channels, frames, sample size, rate
-        if (size < 22 || stream.read (compression, 4) != 4)
-            break;
-        for (const auto* plain : { "NONE", "twos", "sowt", "fl32", "FL32" })
-            if (std::memcmp (compression, plain, 4) == 0)
-                return { Kind::aiff, "an AIFF file", {} };
-        if (std::memcmp (compression, "alaw", 4) == 0 || std::memcmp (compression, "ALAW", 4) == 0)
-            return unsupported ("A-law AIFC");
-        if (std::memcmp (compression, "ulaw", 4) == 0 || std::memcmp (compression, "ULAW", 4) == 0)
-            return unsupported ("\xc2\xb5-law AIFC");
-        return unsupported ("compressed AIFF (AIFC, " + juce::String (compression).trim() + ")");
-    }
-    return unreadable ("a damaged AIFF file");
+    const auto common = findAudioChunk (stream, "COMM", true);
+    char compression[5] {};
+    stream.skipNextBytes (18); // channels, frames, sample size, rate
+    if (! common || common->size < 22 || stream.read (compression, 4) != 4)
+        return unreadable ("a damaged AIFF file");
+    for (const auto* plain : { "NONE", "twos", "sowt", "fl32", "FL32" })
+        if (std::memcmp (compression, plain, 4) == 0)
+            return { Kind::aiff, "an AIFF file", {} };
+    if (std::memcmp (compression, "alaw", 4) == 0 || std::memcmp (compression, "ALAW", 4) == 0)
+        return unsupported ("A-law AIFC");
+    if (std::memcmp (compression, "ulaw", 4) == 0 || std::memcmp (compression, "ULAW", 4) == 0)
+        return unsupported ("\xc2\xb5-law AIFC");
+    return unsupported ("compressed AIFF (AIFC, " + juce::String (compression).trim() + ")");
 }
 
 // An MPEG audio frame header: sync, a version, a layer, a bit rate and a

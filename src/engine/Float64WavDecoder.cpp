@@ -1,6 +1,8 @@
 // WAV files of 64-bit floats, which JUCE's reader does not take.
 #include "TrackDecoder.h"
 
+#include "AudioChunks.h"
+
 #include <cstring>
 
 namespace
@@ -40,31 +42,21 @@ std::unique_ptr<TrackDecoder> openFloat64WavDecoder (const juce::File& file, juc
     auto decoder = std::make_unique<Float64WavDecoder>();
     decoder->stream = file.createInputStream();
     auto& stream = *decoder->stream;
-    stream.setPosition (12);
-    while (! stream.isExhausted())
+    if (findAudioChunk (stream, "fmt ", false))
     {
-        char id[4] {};
-        if (stream.read (id, 4) != 4)
-            break;
-        const auto size = (juce::int64) (juce::uint32) stream.readInt();
-        const auto next = stream.getPosition() + size + (size & 1);
-        if (std::memcmp (id, "fmt ", 4) == 0)
-        {
-            stream.skipNextBytes (2);
-            decoder->channels = (int) (juce::uint16) stream.readShort();
-            decoder->sampleRate = (double) (juce::uint32) stream.readInt();
-        }
-        else if (std::memcmp (id, "data", 4) == 0 && decoder->channels > 0 && decoder->sampleRate > 0.0)
-        {
-            const auto bytesPerFrame = (juce::int64) decoder->channels * (juce::int64) sizeof (double);
-            decoder->declaredLength = size / bytesPerFrame;
-            decoder->held = std::min (size, stream.getTotalLength() - stream.getPosition()) / bytesPerFrame;
-            decoder->expectedLength = decoder->held;
-            return decoder;
-        }
-        if (! stream.setPosition (next))
-            break;
+        stream.skipNextBytes (2);
+        decoder->channels = (int) (juce::uint16) stream.readShort();
+        decoder->sampleRate = (double) (juce::uint32) stream.readInt();
     }
-    problem = "a damaged WAV file";
-    return nullptr;
+    const auto data = decoder->channels > 0 && decoder->sampleRate > 0.0 ? findAudioChunk (stream, "data", false) : std::nullopt;
+    if (! data)
+    {
+        problem = "a damaged WAV file";
+        return nullptr;
+    }
+    const auto bytesPerFrame = (juce::int64) decoder->channels * (juce::int64) sizeof (double);
+    decoder->declaredLength = data->size / bytesPerFrame;
+    decoder->held = std::min (data->size, stream.getTotalLength() - data->start) / bytesPerFrame;
+    decoder->expectedLength = decoder->held;
+    return decoder;
 }

@@ -1,10 +1,23 @@
 // WAV and AIFF through JUCE's readers.
 #include "TrackDecoder.h"
 
+#include "AudioChunks.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
+// Where the samples begin: after the "data" chunk's header in a WAV file,
+// after the "SSND" chunk's header and its own offset in an AIFF one.
+juce::int64 sampleDataStart (const juce::File& file, bool isAiff)
+{
+    const auto stream = file.createInputStream();
+    const auto chunk = stream != nullptr ? findAudioChunk (*stream, isAiff ? "SSND" : "data", isAiff) : std::nullopt;
+    if (! chunk)
+        return 0;
+    return isAiff ? chunk->start + 8 + (juce::uint32) stream->readIntBigEndian() : chunk->start;
+}
+
 class UncompressedDecoder : public TrackDecoder
 {
 public:
@@ -56,10 +69,10 @@ std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, j
     decoder->sampleRate = opened.sampleRate;
     decoder->channels = (int) opened.numChannels;
     decoder->declaredLength = opened.lengthInSamples;
-    // The reader fills frames past the file's end with zeros: the file's size
-    // bounds what it holds, whatever its header says.
+    // The reader fills frames past the file's end with zeros: the bytes after
+    // the samples' start bound what it holds, whatever its header says.
     const auto bytesPerFrame = (juce::int64) opened.numChannels * ((bits + 7) / 8);
-    decoder->held = bytesPerFrame > 0 ? std::min (opened.lengthInSamples, file.getSize() / bytesPerFrame) : 0;
+    decoder->held = bytesPerFrame > 0 ? std::min (opened.lengthInSamples, (file.getSize() - sampleDataStart (file, isAiff)) / bytesPerFrame) : 0;
     decoder->expectedLength = decoder->held;
     return decoder;
 }

@@ -205,8 +205,7 @@ TEST (LoadFile, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatItHolds)
         loadInto (processor, file);
 
         ASSERT_EQ (processor.status.load(), Loaded) << c.name << ": " << processor.loadFailureReason;
-        EXPECT_LE (processor.sourceLength, 2000 + 16) << c.name;
-        EXPECT_GE (processor.sourceLength, 2000) << c.name;
+        EXPECT_EQ (processor.sourceLength, 2000) << c.name << ": the header's bytes are no samples";
         EXPECT_EQ (processor.getSourceBuffer()->getSample (0, 1999), 0.25f);
         ASSERT_EQ (processor.loadWarnings.size(), 1) << c.name;
         EXPECT_TRUE (processor.loadWarnings[0].contains (c.warning)) << processor.loadWarnings[0];
