@@ -119,10 +119,12 @@ void ReplacementFile::openTemporary()
     const auto folder = folderOf (target).getFullPathName();
     descriptor = open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed = descriptor >= 0;
-    if (unnamed || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    if (unnamed)
+        return;
+    // A file system without unnamed files takes a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
     {
-        if (! unnamed)
-            firstError = errno;
+        firstError = errno;
         return;
     }
 
