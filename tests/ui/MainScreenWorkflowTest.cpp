@@ -262,6 +262,10 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
     EXPECT_EQ (processor->fileName, "Song.wav");
     EXPECT_TRUE (scene.processButton.isEnabled());
     EXPECT_TRUE (scene.saveButton.isEnabled()) << "the kept result still belongs to the kept track";
+    ASSERT_TRUE (scene.player.playButton.isEnabled()) << "the kept track still plays";
+    click (scene.player.playButton);
+    EXPECT_EQ (scene.player.playState.load(), 1);
+    click (scene.player.playButton);
     EXPECT_GT (litPixels (scene.sourceView.getPicture()), 1000);
     EXPECT_GT (litPixels (scene.processedView.getPicture()), 1000);
 
@@ -270,6 +274,15 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
     EXPECT_FALSE (scene.saveButton.isEnabled());
     EXPECT_EQ (processor->getProcessedBuffer()->getNumSamples(), 0);
     EXPECT_EQ (scene.processedView.drawingState.load(), WaveFormView::Empty);
+}
+
+TEST_F (MainScreen, ADropWaitsWhileAnOverlayIsOpen)
+{
+    scene.optionsScene.setVisible (true);
+    scene.filesDropped ({ writeTrack ("Song.wav").getFullPathName() }, 500, 300);
+    settle();
+    EXPECT_EQ (processor->status.load(), Idle);
+    EXPECT_EQ (processor->getSourceFile(), nullptr);
 }
 
 TEST_F (MainScreen, ALoadSaysSoOnScreenUntilItEnds)

@@ -45,7 +45,8 @@ bool MainScene::isInterestedInFileDrag (const juce::StringArray&)
 void MainScene::filesDropped (const juce::StringArray& files, int x, int y)
 {
     writeDiagnosticLine (std::to_string (x) + ":" + std::to_string (y));
-    if (files.isEmpty() || saveScene.isVisible())
+    // As keys do, a drop waits while any overlay is open.
+    if (files.isEmpty() || isCoveredByOverlay())
         return;
     openFile (juce::File (files[0]), true);
 }
@@ -79,7 +80,6 @@ void MainScene::startLoading (std::shared_ptr<juce::File> file, bool fromDrop)
     loadPending = true;
     dropInstruction.setVisible (false);
     icon->setVisible (false);
-    player.reset();
     if (fromDrop)
     {
         sourceView.setAlpha (0.7f);
@@ -122,7 +122,9 @@ void MainScene::handleLoadResult()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Loaded with warnings",
                                                 processor->getSourceFile()->getFileName() + ": " + warnings.joinIntoString (";\n") + ".");
 
-    // A new track: the old result no longer belongs to it.
+    // A new track: the old track and result no longer belong to it; the
+    // player lets go of them only now, so that a failed load leaves it playable.
+    player.reset();
     processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
     processedView.clear();
     removeSelection();
