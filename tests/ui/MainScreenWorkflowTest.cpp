@@ -276,6 +276,47 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
     EXPECT_EQ (scene.processedView.drawingState.load(), WaveFormView::Empty);
 }
 
+// Keys go where the system sends them: to the focused control, then up to
+// the screen. A click into a box or the slider must not keep them there.
+TEST_F (MainScreen, ArrowKeysSwitchTracksWhateverWasClickedLast)
+{
+    scene.setWantsKeyboardFocus (true);
+    scene.addToDesktop (0);
+    scene.setVisible (true);
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));
+    ASSERT_TRUE (processAndWait());
+    auto* peer = scene.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto mouse = [peer] (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+
+    for (auto* clicked : std::initializer_list<juce::Component*> { &scene.presetBox, &scene.sampleRateBox, &scene.ceilingSlider })
+    {
+        const auto at = clicked->getBounds().getCentre().toFloat();
+        mouse (at, juce::ModifierKeys::leftButtonModifier);
+        mouse (at, {});
+        settle(); // a box opens its list a moment after the click
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle();
+        const auto preset = scene.presetBox.getSelectedId();
+        const auto rate = scene.sampleRateBox.getSelectedId();
+        const auto ceiling = scene.ceilingSlider.getValue();
+
+        for (const auto& [key, processed] : { std::pair (juce::KeyPress::downKey, true), std::pair (juce::KeyPress::upKey, false) })
+        {
+            peer->handleKeyPress (juce::KeyPress (key));
+            EXPECT_EQ (scene.player.buttonB.isActive, processed) << "after a click on " << clicked->getBounds().toString();
+        }
+        EXPECT_EQ (scene.presetBox.getSelectedId(), preset) << "the preset stays as chosen";
+        EXPECT_EQ (scene.sampleRateBox.getSelectedId(), rate);
+        EXPECT_EQ (scene.ceilingSlider.getValue(), ceiling);
+    }
+    scene.removeFromDesktop();
+}
+
 TEST_F (MainScreen, ADropWaitsWhileAnOverlayIsOpen)
 {
     scene.optionsScene.setVisible (true);

@@ -31,6 +31,9 @@ const std::array<KnobSpec, MainScene::knobCount>& knobSpecs()
 
 void styleComboBox (juce::ComboBox& box)
 {
+    // The screen's keys act whatever was clicked last: a box takes the arrow
+    // keys only from its open list, never silently replacing its choice.
+    box.setWantsKeyboardFocus (false);
     box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF000000));
     box.setColour (juce::ComboBox::textColourId, juce::Colour (0xFFFFFFFF));
     box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF000000));
@@ -173,6 +176,7 @@ void MainScene::buildControls()
     ceilingSlider.setTextValueSuffix (" db");
     ceilingSlider.setSkewFactorFromMidPoint (-1.5);
     ceilingSlider.addListener (this);
+    ceilingSlider.setMouseClickGrabsKeyboardFocus (false);
 
     addAndMakeVisible (truePeakButton);
     setUpButton (truePeakButton, "TRUE PEAK", this);
