@@ -85,6 +85,9 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
 
     const auto wasInterrupted = [interrupted] { return interrupted != nullptr && interrupted->load(); };
     TrackDither dither (settings.bitDepth == 32 ? DitherType::none : settings.dither, settings.bitDepth, sampleRate, channels, frames);
+    // The writers drop the bits below the depth, rounding down (half a step
+    // low on average); half a step added first makes that round to nearest.
+    const auto halfStep = settings.bitDepth < 32 ? 0.5f / (float) (1 << (settings.bitDepth - 1)) : 0.0f;
     constexpr int blockFrames = 1 << 16;
     juce::AudioBuffer<float> block (channels, std::min (blockFrames, frames));
     for (int start = 0; start < frames; start += blockFrames)
@@ -96,6 +99,8 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
         for (int channel = 0; channel < channels; ++channel)
             block.copyFrom (channel, 0, track, channel, start, count);
         dither.apply (block);
+        for (int channel = 0; channel < channels && halfStep > 0.0f; ++channel)
+            juce::FloatVectorOperations::add (block.getWritePointer (channel), halfStep, count);
         if (! writer->writeFromAudioSampleBuffer (block, 0, count))
             return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the audio could not be encoded");
     }

@@ -90,6 +90,37 @@ TEST (TrackWriter, RectangularDitherMovesEachSampleByAtMostOneStep)
     EXPECT_GT (changed, (int) plain.size() / 10) << "the noise must actually reach the samples";
 }
 
+// Without dither each sample is rounded to the nearest step: no error on
+// average, and 1/sqrt(12) of a step rms, at every integer depth.
+TEST (TrackWriter, WithoutDitherSamplesRoundToTheNearestStep)
+{
+    AudioFixtures::ScratchFolder folder;
+    // Quiet, so that a float holds each sample far finer than a 24-bit step.
+    juce::AudioBuffer<float> track (1, 20000);
+    juce::Random random (7);
+    for (int i = 0; i < track.getNumSamples(); ++i)
+        track.setSample (0, i, (random.nextFloat() * 2.0f - 1.0f) / 256.0f);
+
+    for (const auto bits : { 16, 24 })
+    {
+        const auto file = written (folder, "plain.wav", track, { bits, TrackFormat::wav, DitherType::none });
+        const auto reader = AudioFixtures::reader (file);
+        juce::AudioBuffer<float> read (1, track.getNumSamples());
+        reader->read (&read, 0, read.getNumSamples(), 0, true, true);
+
+        const auto steps = std::pow (2.0, bits - 1);
+        double sum = 0.0, squares = 0.0;
+        for (int i = 0; i < track.getNumSamples(); ++i)
+        {
+            const auto error = ((double) read.getSample (0, i) - (double) track.getSample (0, i)) * steps;
+            sum += error;
+            squares += error * error;
+        }
+        EXPECT_NEAR (sum / track.getNumSamples(), 0.0, 0.02) << bits << " bits";
+        EXPECT_NEAR (std::sqrt (squares / track.getNumSamples()), 1.0 / std::sqrt (12.0), 0.02) << bits << " bits";
+    }
+}
+
 TEST (TrackWriter, ThirtyTwoBitFilesAreNeverDithered)
 {
     AudioFixtures::ScratchFolder folder;
@@ -207,7 +238,7 @@ TEST (TrackWriter, OnlyRegularFilesAreReplacedAndTheyKeepTheirPermissions)
 }
 
 // Exports are the same bytes whatever the writer does inside: these
-// fingerprints were taken from files written whole, before export went block by block.
+// fingerprints were taken once samples were rounded to nearest.
 TEST (TrackWriter, ExportsKeepTheirExactBytes)
 {
     AudioFixtures::ScratchFolder folder;
@@ -217,11 +248,11 @@ TEST (TrackWriter, ExportsKeepTheirExactBytes)
         ExportSettings settings;
         std::uint64_t fingerprint;
     } cases[] = {
-        { { 16, TrackFormat::wav, DitherType::none }, 11451012658862150888ull },
-        { { 16, TrackFormat::wav, DitherType::rectangular }, 5101610441466952865ull },
-        { { 16, TrackFormat::aiff, DitherType::triangular }, 8671946314125119708ull },
-        { { 24, TrackFormat::wav, DitherType::powR2 }, 3514872070348835113ull },
-        { { 24, TrackFormat::aiff, DitherType::triangular }, 2349911275180029554ull },
+        { { 16, TrackFormat::wav, DitherType::none }, 2515119256896228797ull },
+        { { 16, TrackFormat::wav, DitherType::rectangular }, 4226999005700537992ull },
+        { { 16, TrackFormat::aiff, DitherType::triangular }, 8415479770466265324ull },
+        { { 24, TrackFormat::wav, DitherType::powR2 }, 8648424474252634799ull },
+        { { 24, TrackFormat::aiff, DitherType::triangular }, 10338240815614640456ull },
         { { 32, TrackFormat::wav, DitherType::triangular }, 12792384860432206284ull },
     };
     for (const auto& c : cases)
