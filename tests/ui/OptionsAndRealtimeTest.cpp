@@ -54,6 +54,21 @@ TEST (OptionsScene, ASecondEngineReplacesTheDeviceSelector)
     EXPECT_EQ (options.deviceSelector->getBounds().withHeight (0), juce::Rectangle<int> (520, 95, 480, 0));
 }
 
+TEST (OptionsScene, LinksToTheMakersSiteFittedToItsText)
+{
+    OptionsScene options (nullptr);
+    options.setBounds (0, 0, 1040, 540);
+    const auto& link = options.websiteLink;
+    EXPECT_TRUE (link.isVisible());
+    EXPECT_EQ (link.getBounds().withWidth (0), juce::Rectangle<int> (630, 360, 0, 24));
+    // Drawn at 0.7 of its height; the width is the text's, no more.
+    const auto textWidth = juce::Font (24.0f * 0.7f).getStringWidth (link.getButtonText());
+    EXPECT_GE (link.getWidth(), textWidth);
+    EXPECT_LE (link.getWidth(), textWidth + 12);
+    EXPECT_EQ (link.findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xFFDDEEFF));
+    EXPECT_TRUE (link.getURL().toString (false).startsWith ("https://"));
+}
+
 TEST_F (MainScreen, RealtimeModeShowsSpectrumLoudnessAndLevels)
 {
     ASSERT_TRUE (openAndWait (writeTrack ("Song.wav", 44100 * 4)));

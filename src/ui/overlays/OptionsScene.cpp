@@ -53,10 +53,13 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
         logoHolder.addAndMakeVisible (*logo);
     }
     closeButton.listener = this;
+    websiteLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFDDEEFF));
+    websiteLink.setBounds (630, 360, 0, 24);
+    websiteLink.changeWidthToFitText();
 
     for (auto* child : std::initializer_list<juce::Component*> { &releaseLabel, &releaseKnob, &monoBassLabel, &monoBassKnob, &monoBassHelp,
                                                                  &releaseHelp, &renderEngineLabel, &gpuLabel, &renderEngineToggle,
-                                                                 &softwareLabel, &logoHolder, &closeButton })
+                                                                 &softwareLabel, &logoHolder, &websiteLink, &closeButton })
         addAndMakeVisible (*child);
     monoBassLabel.attachToKnob (monoBassKnob);
     releaseLabel.attachToKnob (releaseKnob);

@@ -44,6 +44,7 @@ public:
     Components::NToggle renderEngineToggle { this };
     juce::Component logoHolder;
     std::unique_ptr<juce::Drawable> logo;
+    juce::HyperlinkButton websiteLink { "orvane.com/velmora", juce::URL ("https://orvane.com/velmora") };
     VLCloseButton closeButton;
 
     // The main screen's reactions: a status message, and retuning the
