@@ -54,6 +54,21 @@ TEST (OptionsScene, ASecondEngineReplacesTheDeviceSelector)
     EXPECT_EQ (options.deviceSelector->getBounds().withHeight (0), juce::Rectangle<int> (520, 95, 480, 0));
 }
 
+// "10ms" … "40ms" were cut to "10…" in a box sized for two digits.
+TEST (OptionsScene, KnobChoicesAreWrittenInFull)
+{
+    OptionsScene options (nullptr);
+    options.setBounds (0, 0, 1040, 540);
+    for (const auto* label : { &options.releaseLabel, &options.monoBassLabel })
+        for (int i = 0; i < (int) label->choices->size(); ++i)
+        {
+            const juce::String text ((*label->choices)[(size_t) i]);
+            const auto area = label->choiceArea (i);
+            EXPECT_GE (area.getWidth(), juce::Font (label->choiceFontHeight).getStringWidth (text)) << text;
+            EXPECT_TRUE (label->getLocalBounds().contains (area)) << text << " lies inside the label, which clips";
+        }
+}
+
 TEST (OptionsScene, LinksToTheMakersSiteFittedToItsText)
 {
     OptionsScene options (nullptr);

@@ -18,6 +18,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Where choice `index` is drawn: a 20 by 20 box at its place around the
+    // knob, widened away from the knob when its text needs more room.
+    juce::Rectangle<int> choiceArea (int index) const;
+
     VLKnob* knob = nullptr;
     std::string title = "LABEL";
     float titleFontHeight = 11.0f;
@@ -28,4 +32,7 @@ public:
     juce::Colour choiceColour = juce::Colour::fromFloatRGBA (1.0f, 1.0f, 1.0f, 0.75f);
     float choiceRadiusOffset = 12.0f;
     int margin = 25;
+
+private:
+    float choiceAngle (int index) const;
 };
