@@ -106,26 +106,28 @@ void LoudnessMeter::completeBin() noexcept
     binsFilled = std::min (binsFilled + 1, binsInRing);
 
     // Every 100 ms a 400 ms gating block ends, and a 3 s short-term window.
+    // Shown from the first 100 ms, bins not yet filled counting as silence;
+    // measured (maxima, gating, range) only once a window is full.
+    const auto blockPower = windowPower (4);
+    const auto momentary = loudnessOf (blockPower);
+    momentaryLoudness = published (momentary);
     if (binsFilled >= 4)
     {
-        const auto power = windowPower (4);
-        const auto momentary = loudnessOf (power);
-        momentaryLoudness = published (momentary);
         maxMomentaryLoudness = std::max (maxMomentaryLoudness.load(), momentaryLoudness.load());
         if (momentary > absoluteGate)
-            blocks.add (power);
+            blocks.add (blockPower);
         if (blocks.meanPower() > 0.0)
             integratedLoudness = published (loudnessOf (blocks.meanPowerFrom (loudnessOf (blocks.meanPower()) - 10.0)));
     }
 
+    const auto shortTermPower = windowPower (binsInRing);
+    const auto shortTerm = loudnessOf (shortTermPower);
+    shortTermLoudness = published (shortTerm);
     if (binsFilled >= binsInRing)
     {
-        const auto power = windowPower (binsInRing);
-        const auto shortTerm = loudnessOf (power);
-        shortTermLoudness = published (shortTerm);
         maxShortTermLoudness = std::max (maxShortTermLoudness.load(), shortTermLoudness.load());
         if (shortTerm > absoluteGate)
-            shortTerms.add (power);
+            shortTerms.add (shortTermPower);
         if (shortTerms.meanPower() > 0.0)
         {
             const auto gate = loudnessOf (shortTerms.meanPower()) - 20.0;

@@ -12,10 +12,12 @@
 // loudness gated at −70 LUFS and −10 LU, and the loudness range (short-term
 // values gated at −70 LUFS and −20 LU, 10th to 95th percentile).
 //
-// A value counts only once its window is full after a reset. prepare
-// allocates; process and reset do not, and process takes any block size.
-// Results are published as whole floats, readable from any thread;
-// `noMeasurement` stands for "not measured yet".
+// Momentary and short-term loudness are published from the first 100 ms
+// after a reset, bins not yet filled counting as silence; the maxima, the
+// integrated loudness and the range count a window only once it is full.
+// prepare allocates; process and reset do not, and process takes any block
+// size. Results are published as whole floats, readable from any thread;
+// `noMeasurement` stands for "not measured yet" or silence.
 class LoudnessMeter
 {
 public:

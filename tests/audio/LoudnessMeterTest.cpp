@@ -289,5 +289,20 @@ TEST (LoudnessMeter, ResetStartsAFreshMeasurementAndAnyBlockSizeIsSafe)
     const float* two[] = { quiet.data(), quiet.data() };
     meter.process (two, 2, (int) quiet.size());
     EXPECT_NEAR (meter.integratedLoudness.load(), -30.0f, 0.1f);
-    EXPECT_EQ (meter.shortTermLoudness.load(), LoudnessMeter::noMeasurement) << "the 3 s window is not full yet";
+    EXPECT_EQ (meter.maxShortTermLoudness.load(), LoudnessMeter::noMeasurement) << "the 3 s window is not full yet";
+}
+
+// Shown from the first 100 ms, the bins not yet filled counting as silence:
+// a screen never waits seconds for a figure.
+TEST (LoudnessMeter, ShowsMomentaryAndShortTermFromTheFirstBin)
+{
+    const auto tone = tones ({ { -20, 0.1 } }, 48000.0);
+    LoudnessMeter meter;
+    meter.prepare (48000.0);
+    const float* both[] = { tone.data(), tone.data() };
+    meter.process (both, 2, (int) tone.size());
+    EXPECT_NEAR (meter.momentaryLoudness.load(), -20.0f - 10.0f * std::log10 (4.0f), 0.1f) << "one bin of four";
+    EXPECT_NEAR (meter.shortTermLoudness.load(), -20.0f - 10.0f * std::log10 (30.0f), 0.1f) << "one bin of thirty";
+    EXPECT_EQ (meter.maxMomentaryLoudness.load(), LoudnessMeter::noMeasurement) << "a maximum counts full windows only";
+    EXPECT_EQ (meter.integratedLoudness.load(), LoudnessMeter::noMeasurement);
 }

@@ -128,9 +128,9 @@ TEST (Spectrum, OpenGLAndSoftwareDrawTheSamePicture)
     ScreenDriver::saveArtefact (gpu, "spectrum-opengl.png");
 }
 
-TEST (MeteringDisplay, WritesValuesWithTwoDecimalsAtMost)
+TEST (MeteringDisplay, WritesValuesWithTwoDecimalsAtMostAndSilenceAsMinusInfinity)
 {
-    const std::pair<float, const char*> cases[] = { { -23.456f, "-23.46" }, { -300.0f, "-300" }, { 7.1f, "7.1" }, { 0.0f, "0" } };
+    const std::pair<float, const char*> cases[] = { { -23.456f, "-23.46" }, { -300.0f, "-inf" }, { 7.1f, "7.1" }, { 0.0f, "0" } };
     for (const auto& [value, text] : cases)
         EXPECT_EQ (MeteringDisplay::formatted (value), text);
 }

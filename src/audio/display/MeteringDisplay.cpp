@@ -1,5 +1,6 @@
 #include "MeteringDisplay.h"
 
+#include "audio/LoudnessMeter.h"
 #include "ui/widgets/NumberText.h"
 
 #include <cmath>
@@ -32,7 +33,8 @@ void MeteringDisplay::resetGraph()
 
 juce::String MeteringDisplay::formatted (float value)
 {
-    return roundedNumber (value, 2);
+    // Silence, or nothing measured yet, has no finite level.
+    return value <= LoudnessMeter::noMeasurement ? juce::String ("-inf") : roundedNumber (value, 2);
 }
 
 void MeteringDisplay::timerCallback()
@@ -75,7 +77,8 @@ void MeteringDisplay::paint (juce::Graphics& g)
     const std::tuple<juce::Colour, const char*, float> texts[] = { { momentaryColour, "RMS: ", momentary },
                                                                    { shortTermColour, "LUFS: ", shortTerm },
                                                                    { integratedColour, "INT: ", integrated },
-                                                                   { rangeColour, "RNG: ", loudnessRange } };
+                                                                   // No spread measured yet is none.
+                                                                   { rangeColour, "RNG: ", std::max (loudnessRange.load(), 0.0f) } };
     for (size_t i = 0; i < std::size (texts); ++i)
     {
         const auto& [colour, label, value] = texts[i];
