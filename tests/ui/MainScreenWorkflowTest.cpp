@@ -156,11 +156,13 @@ TEST_F (MainScreen, PresetsApplySaveAndErase)
     EXPECT_NEAR (masteringParameters[MasteringParameter::brightness].load(), processor->presets[4].brightness, 1.0e-3f);
     EXPECT_NEAR (scene.knobs[4].knob.getValue(), processor->presets[4].brightness, 1.0e-3f);
 
+    EXPECT_FALSE (scene.erasePresetButton.isEnabled()) << "a factory preset cannot be erased";
     click (scene.savePresetButton);
     ASSERT_NE (scene.presetDialog, nullptr);
     scene.presetDialog->nameLabel.setText ("Late Night", juce::sendNotificationSync);
     ASSERT_TRUE (runUntil ([this] { return scene.presetBox.getText() == "Late Night"; }));
     EXPECT_EQ (processor->presetCount, 8);
+    EXPECT_TRUE (scene.erasePresetButton.isEnabled());
 
     click (scene.erasePresetButton);
     EXPECT_TRUE (alertMessage ("Delete Preset").endsWith ("Late Night"));
@@ -170,9 +172,7 @@ TEST_F (MainScreen, PresetsApplySaveAndErase)
     EXPECT_EQ (scene.presetBox.getSelectedId(), 1);
     EXPECT_FALSE (juce::File (presetsFilePath).loadFileAsString().contains ("Late Night"));
 
-    click (scene.erasePresetButton);
-    EXPECT_TRUE (alertMessage ("Erase preset").endsWith ("Preset: " + first.name));
-    EXPECT_EQ (findAlert ("Delete Preset"), nullptr);
+    EXPECT_FALSE (scene.erasePresetButton.isEnabled());
     EXPECT_EQ (processor->presetCount, 7) << "factory presets are never erased";
 }
 

@@ -21,6 +21,8 @@ void MainScene::comboBoxChanged (juce::ComboBox* box)
 
 void MainScene::applyPreset (int id)
 {
+    // Only the user's own presets can be erased: the button says so before a click.
+    setButtonEnabled (erasePresetButton, id >= 1 && id <= processor->presetCount && ! processor->presets[(size_t) id - 1].isProtected);
     if (id < 1 || id > processor->presetCount)
         return;
 
