@@ -271,6 +271,7 @@ TEST_F (MainScreen, BadFilesAreRefusedAndThePreviousTrackStays)
 
     // A new track replaces the result: nothing to save until it is processed.
     ASSERT_TRUE (openAndWait (writeTrack ("Next.wav", 22050)));
+    EXPECT_EQ (scene.sourceView.caption, "Next.wav") << "the loaded track's name is shown";
     EXPECT_FALSE (scene.saveButton.isEnabled());
     EXPECT_EQ (processor->getProcessedBuffer()->getNumSamples(), 0);
     EXPECT_EQ (scene.processedView.drawingState.load(), WaveFormView::Empty);

@@ -129,6 +129,7 @@ void MainScene::handleLoadResult()
     processedView.clear();
     removeSelection();
     sourceView.renderWaveform (processor->getSourceBuffer(), processor->sourceSampleRate);
+    sourceView.setCaption (processor->fileName);
     if (processor->mode.load() == 1)
         switchToRealtimeMode();
     else

@@ -104,6 +104,15 @@ void WaveFormView::paint (juce::Graphics& g)
     g.fillAll (backgroundColour);
     const auto picture = getPicture();
     g.drawImage (picture, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
+    g.setColour (juce::Colour (0xBFFFFFFF));
+    g.setFont (11.0f);
+    g.drawText (caption, 6, 4, std::max (0, getWidth() - 12), 14, juce::Justification::topLeft, true);
+}
+
+void WaveFormView::setCaption (const juce::String& text)
+{
+    caption = text;
+    repaint();
 }
 
 void WaveFormView::resized()

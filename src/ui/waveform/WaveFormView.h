@@ -60,7 +60,11 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
 
+    // Shown small in the top-left corner, over the picture: which track this is.
+    void setCaption (const juce::String& text);
+
     juce::Colour backgroundColour { 0xff000000 };
+    juce::String caption;
     PlayheadComponent playhead;
     SelectionComponent selection;
     std::atomic<int> drawingState { Empty };
