@@ -136,10 +136,14 @@ TEST_F (MainScreen, ADragSelectsTheStretchTheNextJobProcesses)
     click (scene.sourceView.selection);
     EXPECT_FALSE (scene.player.loopEnabled.load());
 
-    // L shows the last processed stretch again.
+    // L shows the last processed stretch again, and PROCESS then processes it.
     scene.keyPressed (juce::KeyPress ('l'), &scene);
     EXPECT_TRUE (scene.sourceView.selection.isVisible());
     EXPECT_NEAR (scene.sourceView.selection.start, 0.25, 0.002);
+    EXPECT_EQ (scene.selectionActive, 1);
+    EXPECT_NEAR (processor->selectionStart.load(), 0.25, 0.002);
+    click (scene.processButton);
+    EXPECT_TRUE (answerAlert ("Process selection", 0));
 }
 
 TEST_F (MainScreen, PresetsApplySaveAndErase)

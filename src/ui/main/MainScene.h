@@ -72,6 +72,8 @@ public:
 
     // A drag over either waveform view selects that stretch for the next job.
     void waveformDragged (const juce::MouseEvent& event);
+    // Loops the player over fractions a..b of the track and selects them for the next job.
+    void selectStretch (double a, double b);
     void removeSelection();
 
     // True while the save, options or processing screen covers this one.

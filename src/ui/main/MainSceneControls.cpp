@@ -176,11 +176,7 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
         const auto start = processor->processedStart.load();
         const auto end = processor->processedEnd.load();
         if (start != end)
-        {
-            player.setLoop (start, end);
-            for (auto* view : { &sourceView, &processedView })
-                view->selection.setRange (start, end);
-        }
+            selectStretch (start, end);
     }
     else if (letter == 'P')
     {
@@ -238,6 +234,12 @@ void MainScene::waveformDragged (const juce::MouseEvent& event)
         placePlayheads();
     }
 
+    selectStretch (a, b);
+}
+
+// What is shown selected is what the next job processes.
+void MainScene::selectStretch (double a, double b)
+{
     player.setLoop (a, b);
     processor->selectionStart = std::min (a, b);
     processor->selectionEnd = std::max (a, b);
