@@ -334,7 +334,6 @@ TEST_F (MainScreen, ADropWaitsWhileAnOverlayIsOpen)
 TEST_F (MainScreen, ALoadSaysSoOnScreenUntilItEnds)
 {
     scene.openFile (writeTrack ("Song.wav"), true);
-    scene.timerCallback();
     EXPECT_EQ (scene.feedback.area.text, "LOADING TRACK");
     EXPECT_GT (scene.feedback.level, 1.0);
     ASSERT_TRUE (runUntil ([this] { return sourceShown(); }));

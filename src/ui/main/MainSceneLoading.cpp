@@ -90,6 +90,7 @@ void MainScene::startLoading (std::shared_ptr<juce::File> file, bool fromDrop)
     setButtonEnabled (saveButton, false);
 
     processor->setSourceFile (file);
+    feedback.showMessage ("LOADING TRACK", 0);
     startWorker ([loader = processor] { loader->loadClaimedFile(); });
 }
 

@@ -10,7 +10,7 @@ void MainScene::timerCallback()
     if (isShowing() && (focused == nullptr || focused->isParentOf (this)))
         grabKeyboardFocus();
 
-    // A long load (an hour of MP3 takes seconds) says so until it ends.
+    // A long load (an hour of MP3 takes seconds) keeps saying so until it ends.
     if (loadPending)
         feedback.showMessage ("LOADING TRACK", 0);
 
