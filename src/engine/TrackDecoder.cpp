@@ -4,8 +4,8 @@ std::unique_ptr<TrackDecoder> openTrackDecoder (const juce::File& file, const Re
 {
     switch (recognised.kind)
     {
-        case RecognisedAudio::Kind::wav:
-        case RecognisedAudio::Kind::aiff: return openUncompressedDecoder (file, problem);
+        case RecognisedAudio::Kind::wav: return openUncompressedDecoder (file, false, problem);
+        case RecognisedAudio::Kind::aiff: return openUncompressedDecoder (file, true, problem);
         case RecognisedAudio::Kind::wavFloat64: return openFloat64WavDecoder (file, problem);
         case RecognisedAudio::Kind::flac: return openFlacDecoder (file, problem);
         case RecognisedAudio::Kind::mp3: return openMp3Decoder (file, problem);

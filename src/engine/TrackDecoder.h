@@ -30,7 +30,7 @@ public:
 // A decoder for `file` as recognised, or null with `problem` saying why.
 std::unique_ptr<TrackDecoder> openTrackDecoder (const juce::File& file, const RecognisedAudio& recognised, juce::String& problem);
 
-std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, juce::String& problem);
+std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, bool isAiff, juce::String& problem);
 std::unique_ptr<TrackDecoder> openFloat64WavDecoder (const juce::File& file, juce::String& problem);
 std::unique_ptr<TrackDecoder> openFlacDecoder (const juce::File& file, juce::String& problem);
 std::unique_ptr<TrackDecoder> openMp3Decoder (const juce::File& file, juce::String& problem);

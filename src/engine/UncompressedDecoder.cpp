@@ -39,12 +39,9 @@ public:
 };
 }
 
-std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, juce::String& problem)
+std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, bool isAiff, juce::String& problem)
 {
     auto stream = file.createInputStream();
-    const auto isAiff = stream != nullptr && stream->readIntBigEndian() == 0x464f524d; // "FORM"
-    if (stream != nullptr)
-        stream->setPosition (0);
     std::unique_ptr<juce::AudioFormat> format;
     if (isAiff)
         format = std::make_unique<juce::AiffAudioFormat>();

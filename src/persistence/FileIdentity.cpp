@@ -18,8 +18,14 @@ std::optional<juce::File> followLinks (const juce::File& file)
     for (int hop = 0; hop < 40; ++hop)
     {
         std::error_code error;
-        if (! fs::is_symlink (fs::symlink_status (path, error)))
+        const auto status = fs::symlink_status (path, error);
+        if (! fs::is_symlink (status))
+        {
+            // A path that is no link may name a file yet to be made; a link's end may not.
+            if (hop > 0 && ! fs::exists (status))
+                return std::nullopt;
             return juce::File (pathText (path.string()));
+        }
         const auto next = fs::read_symlink (path, error);
         if (error)
             return std::nullopt;
@@ -32,10 +38,7 @@ std::optional<juce::File> followLinks (const juce::File& file)
 bool isDanglingLink (const juce::File& file)
 {
     struct stat status {};
-    if (lstat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISLNK (status.st_mode))
-        return false;
-    const auto end = followLinks (file);
-    return ! end || lstat (end->getFullPathName().toRawUTF8(), &status) != 0;
+    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode) && ! followLinks (file);
 }
 
 juce::String pathText (const std::string& bytes)

@@ -104,7 +104,7 @@ ReplacementFile::ReplacementFile (const juce::File& targetFile)
         return;
     }
     const auto end = followLinks (targetFile);
-    if (! end || isDanglingLink (targetFile))
+    if (! end)
     {
         firstError = brokenLink;
         return;

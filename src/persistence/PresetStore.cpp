@@ -121,7 +121,8 @@ void loadPresets (IProcessor& processor)
 
     // Without a file the factory set is used as written, even when the file
     // cannot be created, so a read-only folder still gives the built-in presets.
-    if (! file.exists() && ! isDanglingLink (file))
+    const auto dangling = isDanglingLink (file);
+    if (! file.exists() && ! dangling)
         replaceFileContents (file, factoryPresetText());
 
     juce::String problem;
@@ -135,7 +136,7 @@ void loadPresets (IProcessor& processor)
                       + "), so it is left as it is and no preset can be stored until it is mended or moved away.";
     writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: " + problem.toStdString()
                          + "; it is left as it is");
-    show (processor, isDanglingLink (file) ? factoryPresets() : std::vector<Preset>());
+    show (processor, dangling ? factoryPresets() : std::vector<Preset>());
 }
 
 juce::String whyPresetsCannotBeStored()

@@ -177,6 +177,13 @@ juce::MemoryBlock flacDeclaring (juce::int64 totalSamples, int channels = 8, flo
     return bytes;
 }
 
+// `bytes` as the file `name` in `folder`; no file when it cannot be written.
+juce::File writeBytes (const AudioFixtures::ScratchFolder& folder, const char* name, const juce::MemoryBlock& bytes)
+{
+    const auto file = folder.file (name);
+    return file.replaceWithData (bytes.getData(), bytes.getSize()) ? file : juce::File();
+}
+
 juce::MemoryBlock floats (const std::vector<float>& samples)
 {
     return { samples.data(), samples.size() * sizeof (float) };
@@ -287,13 +294,7 @@ TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
 TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
 {
     AudioFixtures::ScratchFolder folder;
-    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
-    {
-        const auto file = folder.file (name);
-        file.replaceWithData (bytes.getData(), bytes.getSize());
-        return file;
-    };
-    const auto locked = write ("locked.wav", wavBytes (3, 32, 1, floats (std::vector<float> (100, 0.1f)), 400));
+    const auto locked = writeBytes (folder, "locked.wav", wavBytes (3, 32, 1, floats (std::vector<float> (100, 0.1f)), 400));
     locked.setReadOnly (true);
     chmod (locked.getFullPathName().toRawUTF8(), 0);
     const auto folderNamedLikeATrack = folder.file ("album.wav");
@@ -303,15 +304,15 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
 
     const auto tail = "; the readable ones are WAV, AIFF, MP3 and FLAC";
     const std::pair<juce::File, juce::String> cases[] = {
-        { write ("empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
-        { write ("alaw.wav", wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
-        { write ("song.ogg", juce::MemoryBlock ("OggS\0\2\0\0\0\0\0\0\0\0", 14)), "unsupported format (Ogg)" + juce::String (tail) },
-        { write ("song.m4a", juce::MemoryBlock ("\0\0\0\x18" "ftypM4A \0\0\0\0", 16)), "unsupported format (MP4/M4A)" + juce::String (tail) },
-        { write ("notes.wav", juce::MemoryBlock ("this is not audio", 17)), "not a recognisable audio file" + juce::String (tail) },
-        { write ("cut.flac", juce::MemoryBlock ("fLaC\0\0", 6)), "a damaged FLAC file" },
+        { writeBytes (folder, "empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
+        { writeBytes (folder, "alaw.wav", wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
+        { writeBytes (folder, "song.ogg", juce::MemoryBlock ("OggS\0\2\0\0\0\0\0\0\0\0", 14)), "unsupported format (Ogg)" + juce::String (tail) },
+        { writeBytes (folder, "song.m4a", juce::MemoryBlock ("\0\0\0\x18" "ftypM4A \0\0\0\0", 16)), "unsupported format (MP4/M4A)" + juce::String (tail) },
+        { writeBytes (folder, "notes.wav", juce::MemoryBlock ("this is not audio", 17)), "not a recognisable audio file" + juce::String (tail) },
+        { writeBytes (folder, "cut.flac", juce::MemoryBlock ("fLaC\0\0", 6)), "a damaged FLAC file" },
         // 69 GB of samples: more than half the memory of any machine this runs on.
-        { write ("endless.flac", flacDeclaring (std::numeric_limits<int>::max())), "there is not enough memory to load it (it declares 13.5 hours)" },
-        { write ("twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
+        { writeBytes (folder, "endless.flac", flacDeclaring (std::numeric_limits<int>::max())), "there is not enough memory to load it (it declares 13.5 hours)" },
+        { writeBytes (folder, "twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
         { folderNamedLikeATrack, "it is a folder" },
         { pipe, "it is not a regular file (a device or a pipe, say)" },
         { locked, getuid() == 0 ? "" : "permission denied" }, // root reads anything
@@ -367,11 +368,6 @@ TEST (LoadFile, EveryStreamLoadsToItsRealEnd)
     AudioFixtures::ScratchFolder folder;
     const auto wav = folder.file ("source.wav");
     ASSERT_TRUE (AudioFixtures::write (wav, AudioFixtures::tone (2, 3 * 44100, 44100.0), 44100.0));
-    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
-    {
-        const auto file = folder.file (name);
-        return file.replaceWithData (bytes.getData(), bytes.getSize()) ? file : juce::File();
-    };
 
     auto twoTags = id3Tag (300);
     twoTags.append (id3Tag (5000).getData(), 5000 + 10);
@@ -391,9 +387,9 @@ TEST (LoadFile, EveryStreamLoadsToItsRealEnd)
         { encodedMp3 (wav, "vbr9-no-xing.mp3", { "-V", "9", "-t" }), 22050.0, 3.0, nullptr }, // lame lowers the rate at -V 9
         { encodedMp3 (wav, "mpeg2.mp3", { "--resample", "16" }), 16000.0, 3.0, nullptr },
         { encodedMp3 (wav, "mpeg25.mp3", { "--resample", "8" }), 8000.0, 3.0, nullptr },
-        { write ("two-tags.mp3", twoTags), 44100.0, 3.0, nullptr },
-        { write ("cut.flac", juce::MemoryBlock (flac.getData(), flac.getSize() * 4 / 10)), 44100.0, 1.2, "before the length its header declares" },
-        { write ("understated.flac", flacDeclaring (22050, 2)), 44100.0, 1.0, "0.50 s more than the length its header declares" },
+        { writeBytes (folder, "two-tags.mp3", twoTags), 44100.0, 3.0, nullptr },
+        { writeBytes (folder, "cut.flac", juce::MemoryBlock (flac.getData(), flac.getSize() * 4 / 10)), 44100.0, 1.2, "before the length its header declares" },
+        { writeBytes (folder, "understated.flac", flacDeclaring (22050, 2)), 44100.0, 1.0, "0.50 s more than the length its header declares" },
     };
     for (const auto& c : cases)
     {
@@ -411,12 +407,6 @@ TEST (LoadFile, EveryStreamLoadsToItsRealEnd)
 TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
 {
     AudioFixtures::ScratchFolder folder;
-    const auto write = [&folder] (const char* name, const juce::MemoryBlock& bytes)
-    {
-        const auto file = folder.file (name);
-        file.replaceWithData (bytes.getData(), bytes.getSize());
-        return file;
-    };
     const std::vector<double> doubles (1000, 0.375);
     juce::MemoryOutputStream aifc;
     aifc.write ("FORM", 4);
@@ -439,12 +429,12 @@ TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
         juce::File file;
         juce::String failure; // empty: it loads
     } cases[] = {
-        { write ("alaw.mp3", wavBytes (6, 8, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (A-law WAV)" + tail },
-        { write ("adpcm.wav", wavBytes (2, 4, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (ADPCM WAV)" + tail },
-        { write ("alaw.aif", aifc.getMemoryBlock()), "unsupported format (A-law AIFC)" + tail },
-        { write ("wave64.wav", wave64), "unsupported format (Wave64)" + tail },
-        { write ("half-float.wav", wavBytes (3, 16, 1, juce::MemoryBlock (2000, true), 2000)), "a damaged WAV file: its header calls 16-bit samples floating point" },
-        { write ("double.wav", wavBytes (3, 64, 1, { doubles.data(), doubles.size() * sizeof (double) }, 8000)), {} },
+        { writeBytes (folder, "alaw.mp3", wavBytes (6, 8, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (A-law WAV)" + tail },
+        { writeBytes (folder, "adpcm.wav", wavBytes (2, 4, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (ADPCM WAV)" + tail },
+        { writeBytes (folder, "alaw.aif", aifc.getMemoryBlock()), "unsupported format (A-law AIFC)" + tail },
+        { writeBytes (folder, "wave64.wav", wave64), "unsupported format (Wave64)" + tail },
+        { writeBytes (folder, "half-float.wav", wavBytes (3, 16, 1, juce::MemoryBlock (2000, true), 2000)), "a damaged WAV file: its header calls 16-bit samples floating point" },
+        { writeBytes (folder, "double.wav", wavBytes (3, 64, 1, { doubles.data(), doubles.size() * sizeof (double) }, 8000)), {} },
     };
     for (const auto& c : cases)
     {
