@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/ProcessorTypeI.h"
-#include "persistence/FileIdentity.h"
 
 #include <atomic>
 #include <optional>

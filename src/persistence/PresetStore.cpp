@@ -91,6 +91,14 @@ private:
 template <typename Change>
 PresetChange storeChange (IProcessor& processor, Change&& change)
 {
+    // Without a data folder at all the presets live in memory only, as the start-up warning said.
+    if (presetsFilePath.isEmpty())
+    {
+        auto presets = processor.presets;
+        const auto index = change (presets);
+        show (processor, std::move (presets));
+        return { true, index, {} };
+    }
     if (const auto problem = whyPresetsCannotBeStored(); problem.isNotEmpty())
         return { false, -1, problem };
 
@@ -153,13 +161,6 @@ PresetChange addPreset (IProcessor& processor, const juce::String& name)
 {
     writeDiagnosticLine ("Saving preset name : " + name.toStdString());
     const auto added = presetFromParameters (name, "2.1.1", readMasteringParameters());
-
-    // Without a data folder at all the presets live in memory only, as the start-up warning said.
-    if (presetsFilePath.isEmpty())
-    {
-        processor.presets.push_back (added);
-        return { true, processor.presetCount++, {} };
-    }
     return storeChange (processor, [&added] (std::vector<Preset>& presets)
                         {
                             presets.push_back (added);
@@ -172,12 +173,6 @@ PresetChange erasePreset (IProcessor& processor, int index)
     if (index < 0 || index >= (int) processor.presets.size() || processor.presets[(size_t) index].isProtected)
         return { false, -1, "Only the user's own presets can be erased." };
 
-    if (presetsFilePath.isEmpty())
-    {
-        processor.presets.erase (processor.presets.begin() + index);
-        processor.presetCount = (int) processor.presets.size();
-        return { true, index, {} };
-    }
     // Found in the file by what it holds: another instance may have moved it.
     const auto erased = presetElement (processor.presets[(size_t) index]);
     return storeChange (processor, [&erased] (std::vector<Preset>& presets)
