@@ -1,19 +1,26 @@
 #include "TrackWriter.h"
 
+#include "PcmWavWriter.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/FileReplacement.h"
 
 namespace
 {
-std::unique_ptr<juce::AudioFormat> formatFor (TrackFormat format)
+// Takes ownership of `stream` when it returns a writer.
+std::unique_ptr<juce::AudioFormatWriter> writerFor (const ExportSettings& settings, juce::OutputStream* stream,
+                                                    double sampleRate, int channels)
 {
-    switch (format)
+    switch (settings.format)
     {
-        case TrackFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
-        case TrackFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case TrackFormat::aiff:
+            return std::unique_ptr<juce::AudioFormatWriter> (juce::AiffAudioFormat().createWriterFor (
+                stream, sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
+        case TrackFormat::flac:
+            return std::unique_ptr<juce::AudioFormatWriter> (juce::FlacAudioFormat().createWriterFor (
+                stream, sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
         case TrackFormat::wav: break;
     }
-    return std::make_unique<juce::WavAudioFormat>();
+    return std::make_unique<PcmWavWriter> (stream, sampleRate, channels, settings.bitDepth);
 }
 }
 
@@ -77,8 +84,7 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
 
     const auto channels = track.getNumChannels(), frames = track.getNumSamples();
     auto stream = replacement.createStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (formatFor (settings.format)->createWriterFor (
-        stream.get(), sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
+    auto writer = writerFor (settings, stream.get(), sampleRate, channels);
     if (writer == nullptr)
         return juce::Result::fail ("the audio writer could not be created");
     stream.release(); // the writer owns it now

@@ -121,6 +121,49 @@ TEST (TrackWriter, WithoutDitherSamplesRoundToTheNearestStep)
     }
 }
 
+// WAV at every depth is integer PCM; above 16 bits its header is the
+// extensible form with the PCM sub-format, which every reader accepts.
+TEST (TrackWriter, WavFilesAreIntegerPcmWithTheHeaderTheirDepthAsksFor)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto track = quietRamp (3001);
+    const struct
+    {
+        int bits;
+        int formatTag, formatBytes;
+    } cases[] = { { 16, 1, 16 }, { 24, 0xfffe, 40 }, { 32, 0xfffe, 40 } };
+
+    for (const auto& c : cases)
+    {
+        const auto file = written (folder, "pcm.wav", track, { c.bits, TrackFormat::wav, DitherType::none });
+        const auto bytes = bytesOf (file);
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto fmt = (int) (std::search (data, data + bytes.getSize(), "fmt ", "fmt " + 4) - data);
+        ASSERT_LT (fmt, 100) << c.bits;
+        const auto word = [&] (int at) { return (int) juce::ByteOrder::littleEndianShort (data + at); };
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + fmt + 4), (juce::uint32) c.formatBytes) << c.bits;
+        EXPECT_EQ (word (fmt + 8), c.formatTag) << c.bits;
+        EXPECT_EQ (word (fmt + 22), c.bits) << c.bits;
+        if (c.formatBytes == 40)
+        {
+            EXPECT_EQ (word (fmt + 26), c.bits) << "valid bits";
+            EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + fmt + 28), 3u) << "front left and right";
+            EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + fmt + 32), 1u) << "the PCM sub-format";
+        }
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + 4), (juce::uint32) bytes.getSize() - 8) << "the RIFF size";
+
+        const auto reader = AudioFixtures::reader (file);
+        ASSERT_NE (reader, nullptr) << c.bits;
+        EXPECT_FALSE (reader->usesFloatingPointData) << c.bits;
+        EXPECT_EQ (reader->lengthInSamples, 3001) << c.bits;
+        juce::AudioBuffer<float> read (2, 3001);
+        reader->read (&read, 0, 3001, 0, true, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 3001; i += 97)
+                ASSERT_NEAR (read.getSample (channel, i), track.getSample (channel, i), std::ldexp (1.0, 1 - c.bits)) << c.bits;
+    }
+}
+
 TEST (TrackWriter, ThirtyTwoBitFilesAreNeverDithered)
 {
     AudioFixtures::ScratchFolder folder;
@@ -238,7 +281,8 @@ TEST (TrackWriter, OnlyRegularFilesAreReplacedAndTheyKeepTheirPermissions)
 }
 
 // Exports are the same bytes whatever the writer does inside: these
-// fingerprints were taken once samples were rounded to nearest.
+// fingerprints were taken once samples were rounded to nearest and WAV
+// files held integer PCM at every depth.
 TEST (TrackWriter, ExportsKeepTheirExactBytes)
 {
     AudioFixtures::ScratchFolder folder;
@@ -248,12 +292,12 @@ TEST (TrackWriter, ExportsKeepTheirExactBytes)
         ExportSettings settings;
         std::uint64_t fingerprint;
     } cases[] = {
-        { { 16, TrackFormat::wav, DitherType::none }, 2515119256896228797ull },
-        { { 16, TrackFormat::wav, DitherType::rectangular }, 4226999005700537992ull },
+        { { 16, TrackFormat::wav, DitherType::none }, 8179518587119353949ull },
+        { { 16, TrackFormat::wav, DitherType::rectangular }, 9560400171630240744ull },
         { { 16, TrackFormat::aiff, DitherType::triangular }, 8415479770466265324ull },
-        { { 24, TrackFormat::wav, DitherType::powR2 }, 8648424474252634799ull },
+        { { 24, TrackFormat::wav, DitherType::powR2 }, 1411282202997142251ull },
         { { 24, TrackFormat::aiff, DitherType::triangular }, 10338240815614640456ull },
-        { { 32, TrackFormat::wav, DitherType::triangular }, 12792384860432206284ull },
+        { { 32, TrackFormat::wav, DitherType::triangular }, 3921904843592970602ull },
     };
     for (const auto& c : cases)
     {

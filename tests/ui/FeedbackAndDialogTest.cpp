@@ -37,6 +37,27 @@ TEST (UserFeedback, PlacesTheBoxInTheChosenCorner)
     }
 }
 
+TEST (UserFeedback, DetailLinesWidenTheBoxWithinTheScreenAndHoldItLonger)
+{
+    UserFeedbackComponent feedback;
+    feedback.stopTimer();
+    feedback.setBounds (0, 0, 1040, 540);
+
+    feedback.showMessage ("SAVED", 0, { "Song.velmora.wav", "in /home/someone/Music/Albums/2026" });
+    const auto box = placedBox (feedback);
+    EXPECT_GT (box.getWidth(), 200);
+    EXPECT_GT (box.getHeight(), 50);
+    for (int tick = 0; tick < 100; ++tick)
+        feedback.timerCallback();
+    EXPECT_EQ (feedback.area.getAlpha(), 1.0f) << "still fully there after 2.5 s";
+
+    feedback.showMessage ("SAVED", 3, { "in /" + juce::String::repeatedString ("folder/", 200) });
+    EXPECT_EQ (placedBox (feedback), juce::Rectangle<int> (20, 454, 1000, 66)) << "a long path fits the screen's width";
+
+    feedback.showMessage ("Volume 50%", 1);
+    EXPECT_EQ (placedBox (feedback), juce::Rectangle<int> (820, 20, 200, 50)) << "plain messages keep the plain box";
+}
+
 TEST (UserFeedback, HoldsThreeQuartersOfASecondThenFadesInHalfASecond)
 {
     UserFeedbackComponent feedback;

@@ -42,6 +42,9 @@ TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
     scene.saveScene.fileChooser.reset();
     scene.saveScene.fileChosen (folder.file ("Song.velmora.aiff"));
     EXPECT_FALSE (scene.saveScene.isVisible());
+    EXPECT_EQ (scene.feedback.area.text, "SAVED");
+    EXPECT_EQ (scene.feedback.area.detail, juce::StringArray ("Song.velmora.aiff", "in " + folder.file ({}).getFullPathName()));
+    saveArtefact (scene, "main-screen-saved.png");
 
     const auto reader = AudioFixtures::reader (folder.file ("Song.velmora.aiff"));
     ASSERT_NE (reader, nullptr);

@@ -204,6 +204,8 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
         return;
     }
     setVisible (false);
+    if (onSaved)
+        onSaved (target);
 }
 
 void SaveScene::showFailure (const juce::String& message)

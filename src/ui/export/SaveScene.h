@@ -44,6 +44,8 @@ public:
     int bitDepth = 16;
     juce::String fileFormat = "wav";
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // Told each file written, after the screen has closed.
+    std::function<void (const juce::File& written)> onSaved;
 
 private:
     void chooseBitDepth (int depth);

@@ -1,6 +1,7 @@
 #include "MainScene.h"
 
 #include "MainSceneColours.h"
+#include "persistence/FileIdentity.h"
 #include "ui/overlays/Artwork.h"
 
 namespace
@@ -61,6 +62,10 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     : processor (std::move (processorToUse))
 {
     saveScene.processor = processor;
+    saveScene.onSaved = [this] (const juce::File& written)
+    {
+        feedback.showMessage ("SAVED", 0, { written.getFileName(), "in " + folderOf (written).getFullPathName() });
+    };
     processingScene.processor = processor;
     buildControls();
 

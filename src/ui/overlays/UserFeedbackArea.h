@@ -9,4 +9,8 @@ public:
     void paint (juce::Graphics& g) override;
 
     juce::String text;
+    // Smaller lines under the text (a saved file's name and folder, say).
+    juce::StringArray detail;
+
+    static constexpr float detailFontHeight = 15.0f;
 };

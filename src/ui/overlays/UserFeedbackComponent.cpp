@@ -9,11 +9,23 @@ UserFeedbackComponent::UserFeedbackComponent()
     area.setAlpha (0.0f);
 }
 
-void UserFeedbackComponent::showMessage (const juce::String& text, int newCorner)
+void UserFeedbackComponent::showMessage (const juce::String& text, int newCorner, const juce::StringArray& detail)
 {
     corner = newCorner;
     area.text = text;
+    area.detail = detail;
+    boxWidth = 200.0;
+    boxHeight = 50.0;
     level = startLevel;
+    if (! detail.isEmpty())
+    {
+        const juce::Font font (UserFeedbackArea::detailFontHeight);
+        for (const auto& line : detail)
+            boxWidth = std::max (boxWidth, (double) font.getStringWidthFloat (line) + 24.0);
+        boxWidth = std::min (boxWidth, std::max (200.0, getWidth() - 2.0 * margin));
+        boxHeight = 48.0 + 18.0 * detail.size();
+        level = startLevel + 4.0; // two more seconds at full opacity
+    }
     area.repaint();
     repaint();
 }

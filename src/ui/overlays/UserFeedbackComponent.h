@@ -11,8 +11,10 @@ class UserFeedbackComponent : public juce::Component,
 public:
     UserFeedbackComponent();
 
-    // Corner 0 top left, 1 top right, 2 bottom left, 3 bottom right.
-    void showMessage (const juce::String& text, int newCorner);
+    // Corner 0 top left, 1 top right, 2 bottom left, 3 bottom right. Detail
+    // lines widen the box to fit them (within the screen) and keep it up
+    // longer, long enough to read a path.
+    void showMessage (const juce::String& text, int newCorner, const juce::StringArray& detail = {});
 
     void paint (juce::Graphics& g) override;
     void timerCallback() override;

@@ -1,0 +1,112 @@
+#include "PcmWavWriter.h"
+
+namespace
+{
+constexpr juce::uint16 formatPcm = 1, formatExtensible = 0xfffe;
+// The reserved chunk that becomes "ds64" when the file needs RF64.
+constexpr int ds64Bytes = 28;
+constexpr juce::uint64 riffLimit = 0xffffffffu;
+
+// KSDATAFORMAT_SUBTYPE_PCM
+constexpr juce::uint8 pcmSubFormat[16] = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                          0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+
+juce::uint32 speakerMask (unsigned int channels)
+{
+    if (channels == 1) return 0x4; // front centre
+    if (channels == 2) return 0x3; // front left and right
+    return 0;
+}
+
+bool writeChunkName (juce::OutputStream& out, const char* name) { return out.write (name, 4); }
+}
+
+PcmWavWriter::PcmWavWriter (juce::OutputStream* destination, double rate, int channels, int bits)
+    : juce::AudioFormatWriter (destination, "WAV file", rate, (unsigned int) channels, (unsigned int) bits)
+{
+    jassert (bits == 16 || bits == 24 || bits == 32);
+    headerPosition = output->getPosition();
+    failed = ! writeHeader();
+}
+
+PcmWavWriter::~PcmWavWriter()
+{
+    flush();
+}
+
+bool PcmWavWriter::write (const int** samples, int frames)
+{
+    if (failed)
+        return false;
+
+    const auto bytesPerSample = (int) bitsPerSample / 8;
+    const auto bytes = (size_t) frames * numChannels * (size_t) bytesPerSample;
+    packed.ensureSize (bytes, false);
+    auto* out = static_cast<juce::uint8*> (packed.getData());
+    // The samples arrive as full-scale 32-bit values; the file keeps their top bytes.
+    for (int frame = 0; frame < frames; ++frame)
+        for (unsigned int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto value = (juce::uint32) samples[channel][frame];
+            for (int byte = 4 - bytesPerSample; byte < 4; ++byte)
+                *out++ = (juce::uint8) (value >> (8 * byte));
+        }
+
+    if (! output->write (packed.getData(), bytes))
+    {
+        failed = true;
+        return false;
+    }
+    dataBytes += bytes;
+    framesWritten += (juce::uint64) frames;
+    return true;
+}
+
+bool PcmWavWriter::flush()
+{
+    if (failed)
+        return false;
+    const auto end = output->getPosition();
+    if ((dataBytes & 1) != 0 && ! output->writeByte (0)) // chunks have even lengths
+        return false;
+    failed = ! (writeHeader() && output->setPosition (end));
+    output->flush();
+    return ! failed;
+}
+
+bool PcmWavWriter::writeHeader()
+{
+    if (! output->setPosition (headerPosition))
+        return false;
+
+    const juce::uint32 formatBytes = extensible() ? 40 : 16;
+    const auto headerBytes = (juce::uint64) (12 + 8 + ds64Bytes + 8 + formatBytes + 8);
+    const auto riffBytes = headerBytes - 8 + dataBytes + (dataBytes & 1);
+    const auto rf64 = riffBytes > riffLimit;
+    const auto bytesPerFrame = numChannels * bitsPerSample / 8;
+
+    auto& out = *output;
+    auto ok = writeChunkName (out, rf64 ? "RF64" : "RIFF")
+              && out.writeInt ((int) (rf64 ? riffLimit : riffBytes))
+              && writeChunkName (out, "WAVE")
+              && writeChunkName (out, rf64 ? "ds64" : "JUNK")
+              && out.writeInt (ds64Bytes)
+              && out.writeInt64 ((juce::int64) (rf64 ? riffBytes : 0))
+              && out.writeInt64 ((juce::int64) (rf64 ? dataBytes : 0))
+              && out.writeInt64 ((juce::int64) (rf64 ? framesWritten : 0))
+              && out.writeInt (0) // no table of other chunk sizes
+              && writeChunkName (out, "fmt ")
+              && out.writeInt ((int) formatBytes)
+              && out.writeShort ((short) (extensible() ? formatExtensible : formatPcm))
+              && out.writeShort ((short) numChannels)
+              && out.writeInt ((int) sampleRate)
+              && out.writeInt ((int) (bytesPerFrame * (juce::uint32) sampleRate))
+              && out.writeShort ((short) bytesPerFrame)
+              && out.writeShort ((short) bitsPerSample);
+    if (extensible())
+        ok = ok && out.writeShort (22) // the extension's size
+             && out.writeShort ((short) bitsPerSample) // all bits are valid
+             && out.writeInt ((int) speakerMask (numChannels))
+             && out.write (pcmSubFormat, sizeof (pcmSubFormat));
+    return ok && writeChunkName (out, "data") && out.writeInt ((int) (rf64 ? riffLimit : dataBytes));
+}
