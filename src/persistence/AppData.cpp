@@ -1,5 +1,6 @@
 #include "AppData.h"
 
+#include "FileIdentity.h"
 #include "FileReplacement.h"
 #include "PresetStore.h"
 #include "XmlReading.h"
@@ -12,6 +13,7 @@ juce::String dataFolderPath;
 juce::String presetsFilePath;
 juce::String settingsFilePath;
 juce::String fftRenderEngine = "gpu";
+juce::String lastTrackFolder;
 bool settingsChanged = false;
 
 namespace
@@ -20,6 +22,16 @@ namespace
 // written over; one that was read but does not parse is rewritten when the
 // setting changes.
 bool settingsFileUnread = false;
+
+juce::String escapedForXml (const juce::String& text)
+{
+    return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;");
+}
+
+juce::String settingsElement (const juce::String& name, const juce::String& value)
+{
+    return "\n<" + name + ">" + escapedForXml (value) + "</" + name + ">";
+}
 }
 
 void locateDataFolder()
@@ -48,6 +60,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
 {
     locateDataFolder();
     fftRenderEngine = "gpu";
+    lastTrackFolder = {};
     readSettings();
     loadPresets (*processor);
     return true;
@@ -73,7 +86,26 @@ bool readSettings()
     }
     if (const auto* element = root->getChildByName ("fftRenderEngine"))
         fftRenderEngine = element->getAllSubText();
+    if (const auto* element = root->getChildByName ("lastTrackFolder"))
+        lastTrackFolder = element->getAllSubText();
     return true;
+}
+
+void rememberTrackFolder (const juce::File& track)
+{
+    const auto folder = folderOf (track).getFullPathName();
+    if (folder == lastTrackFolder)
+        return;
+    lastTrackFolder = folder;
+    settingsChanged = true;
+}
+
+juce::File openDialogFolder()
+{
+    if (const juce::File last (lastTrackFolder); lastTrackFolder.isNotEmpty() && last.isDirectory())
+        return last;
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 bool writeSettings()
@@ -81,6 +113,9 @@ bool writeSettings()
     if (! settingsChanged || settingsFileUnread)
         return false;
 
-    const auto text = "<xml>\n<fftRenderEngine>" + fftRenderEngine + "</fftRenderEngine>\n</xml>";
+    auto text = "<xml>" + settingsElement ("fftRenderEngine", fftRenderEngine);
+    if (lastTrackFolder.isNotEmpty())
+        text += settingsElement ("lastTrackFolder", lastTrackFolder);
+    text += "\n</xml>";
     return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

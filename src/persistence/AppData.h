@@ -13,7 +13,19 @@ extern juce::String settingsFilePath;
 
 // "gpu" (the default) or "software"; any other text means GPU rendering.
 extern juce::String fftRenderEngine;
+// Where the open dialog starts: the folder of the last track opened; empty
+// until one has been.
+extern juce::String lastTrackFolder;
 extern bool settingsChanged;
+
+// Remembers the folder of a track just opened, marking the settings changed
+// when it is a new one.
+void rememberTrackFolder (const juce::File& track);
+
+// Where the open dialog starts: the last track's folder while it exists,
+// else the desktop, else the home folder. (A start folder that is missing
+// makes the dialog type its name into the name box.)
+juce::File openDialogFolder();
 
 // Sets the paths above, creating the data folder if needed.
 void locateDataFolder();

@@ -88,6 +88,30 @@ TEST (WriteSettings, ToggledTwiceStillRewritesTheFile)
     settingsChanged = false;
 }
 
+TEST (WriteSettings, TheLastTrackFolderIsKeptForTheNextStart)
+{
+    TemporaryHome home;
+    startWith (home, std::nullopt);
+    EXPECT_EQ (openDialogFolder(), home.path()) << "no desktop folder: the home folder, never a missing one";
+
+    const auto folder = home.path().getChildFile ("Rock & <Roll>");
+    ASSERT_TRUE (folder.createDirectory());
+    rememberTrackFolder (folder.getChildFile ("song.wav"));
+    EXPECT_TRUE (settingsChanged);
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(),
+               "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n<lastTrackFolder>" + home.path().getFullPathName()
+                   + "/Rock &amp; &lt;Roll&gt;</lastTrackFolder>\n</xml>");
+
+    startWith (home, std::nullopt);
+    EXPECT_EQ (openDialogFolder(), folder);
+    rememberTrackFolder (folder.getChildFile ("other.wav"));
+    EXPECT_FALSE (settingsChanged) << "the same folder changes nothing";
+
+    ASSERT_TRUE (folder.deleteRecursively());
+    EXPECT_EQ (openDialogFolder(), home.path()) << "a folder that has gone is not offered";
+}
+
 TEST (WriteSettings, AFileThatCouldNotBeReadIsNeverWrittenOver)
 {
     TemporaryHome home;

@@ -22,6 +22,7 @@ TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
     EXPECT_TRUE (scene.processInstruction.isVisible());
     EXPECT_FALSE (scene.saveButton.isEnabled());
     EXPECT_GT (litPixels (scene.sourceView.getPicture()), 1000);
+    EXPECT_EQ (openDialogFolder(), folder.file ({})) << "the next open starts where this track was";
     saveArtefact (scene, "main-screen-loaded.png");
 
     ASSERT_TRUE (processAndWait());

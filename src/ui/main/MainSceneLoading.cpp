@@ -3,6 +3,7 @@
 #include "MainScene.h"
 
 #include "engine/Diagnostics.h"
+#include "persistence/AppData.h"
 
 #include <iostream>
 #include <thread>
@@ -25,9 +26,7 @@ bool isSupportedExtension (const juce::String& extension)
 
 void MainScene::browseForFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file",
-                                                       juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                                       "*.wav;*.mp3;*.aiff;*.aif,*.flac", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file", openDialogFolder(), "*.wav;*.mp3;*.aiff;*.aif,*.flac", true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
                               {
@@ -131,6 +130,7 @@ void MainScene::handleLoadResult()
     removeSelection();
     sourceView.renderWaveform (processor->getSourceBuffer(), processor->sourceSampleRate);
     sourceView.setCaption (processor->fileName);
+    rememberTrackFolder (*processor->getSourceFile());
     if (processor->mode.load() == 1)
         switchToRealtimeMode();
     else
