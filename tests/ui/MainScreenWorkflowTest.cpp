@@ -184,6 +184,37 @@ TEST_F (MainScreen, PresetsApplySaveAndErase)
     EXPECT_EQ (processor->presetCount, 7) << "factory presets are never erased";
 }
 
+TEST_F (MainScreen, AChangedPresetIsMarkedAndChoosingItAgainAppliesIt)
+{
+    scene.presetBox.setSelectedId (5, juce::sendNotificationSync);
+    const auto name = processor->presets[4].name;
+    const auto brightness = scene.knobs[4].knob.getValue();
+
+    click (scene.truePeakButton);
+    EXPECT_EQ (scene.presetBox.getText(), name + " *");
+    click (scene.truePeakButton);
+    EXPECT_EQ (scene.presetBox.getText(), name) << "back to the preset's values: no mark";
+    EXPECT_EQ (scene.presetBox.getSelectedId(), 5);
+
+    scene.knobs[4].knob.mouseDown (mouseEvent (scene.knobs[4].knob, { 25.0f, 25.0f }, { 25.0f, 25.0f }));
+    scene.knobs[4].knob.mouseDrag (mouseEvent (scene.knobs[4].knob, { 25.0f, 5.0f }, { 25.0f, 25.0f }));
+    ASSERT_NE (scene.knobs[4].knob.getValue(), brightness);
+    EXPECT_EQ (scene.presetBox.getText(), name + " *");
+    saveArtefact (scene, "main-screen-preset-changed.png");
+
+    // What the box's list does when the user picks the marked preset.
+    scene.presetBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (scene.knobs[4].knob.getValue(), brightness) << "the preset is applied again";
+    EXPECT_EQ (masteringParameters[MasteringParameter::brightness].load(), brightness);
+    EXPECT_EQ (scene.presetBox.getText(), name);
+
+    auto& release = scene.optionsScene.releaseKnob;
+    release.mouseDown (mouseEvent (release, { 25.0f, 25.0f }, { 25.0f, 25.0f }));
+    release.mouseDrag (mouseEvent (release, { 25.0f, release.getValue() > 0.5f ? 125.0f : -75.0f }, { 25.0f, 25.0f }));
+    EXPECT_EQ (scene.presetBox.getText(), name + " *") << "the options screen's knobs belong to the preset too";
+    EXPECT_FALSE (juce::File (presetsFilePath).loadFileAsString().contains ("*"));
+}
+
 TEST_F (MainScreen, ControlsSetTheirParametersAndSayTheirValues)
 {
     scene.knobs[5].knob.mouseDown (mouseEvent (scene.knobs[5].knob, { 25.0f, 25.0f }, { 25.0f, 25.0f }));

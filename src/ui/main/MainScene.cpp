@@ -78,7 +78,11 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
 
     addChildComponent (processingScene);
     optionsScene.showMessage = [this] (const juce::String& text, int corner) { feedback.showMessage (text, corner); };
-    optionsScene.onParameterChanged = [this] { processor->updateRealtimeParameters(); };
+    optionsScene.onParameterChanged = [this]
+    {
+        processor->updateRealtimeParameters();
+        markPresetIfEdited();
+    };
     optionsScene.onRenderEngineChanged = [this] (bool gpu) { realTimeDisplay->spectrum.useGpu (gpu); };
     addChildComponent (optionsScene);
     addChildComponent (saveScene);

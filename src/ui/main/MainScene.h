@@ -125,6 +125,10 @@ private:
     void askToProcess();
     void startProcessing();
     void askToErasePreset();
+    // Shows a trailing " *" on the chosen preset's name while the controls
+    // differ from it. The box then has no item selected, so choosing the
+    // preset again applies it again.
+    void markPresetIfEdited();
     void showProblem (const juce::String& title, const juce::String& message);
     void placePlayheads();
     // Plays the loaded (A) or processed (B) track, if that view holds one.
@@ -141,4 +145,8 @@ private:
     bool loadPending = false;
     // Whether the processed track belongs to the loaded one and can be saved.
     bool hasProcessedTrack() const;
+
+    // The preset last applied and the values it gave the controls.
+    int appliedPresetId = 0;
+    ParameterSet appliedParameters {};
 };

@@ -37,6 +37,7 @@ void MainScene::knobValueChanged (VLKnob* knob)
     const auto message = knobMessage (knob->id, knob->getValue());
     feedback.showMessage (message.text, message.corner);
     processor->updateRealtimeParameters();
+    markPresetIfEdited();
 }
 
 void MainScene::sliderValueChanged (juce::Slider* slider)
@@ -46,6 +47,7 @@ void MainScene::sliderValueChanged (juce::Slider* slider)
     masteringParameters[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
     const auto message = ceilingMessage (ceilingSlider.getValue());
     feedback.showMessage (message.text, message.corner);
+    markPresetIfEdited();
 }
 
 void MainScene::buttonClicked (VLButton* button)
@@ -59,6 +61,7 @@ void MainScene::buttonClicked (VLButton* button)
         masteringParameters[MasteringParameter::truePeak] = on ? 1.0f : 0.0f;
         truePeakButton.isActive = on;
         truePeakButton.updateColours();
+        markPresetIfEdited();
     }
     else if (button == &processButton)
     {

@@ -21,6 +21,7 @@ void MainScene::comboBoxChanged (juce::ComboBox* box)
 
 void MainScene::applyPreset (int id)
 {
+    appliedPresetId = 0; // the controls move one by one: no mark meanwhile
     // Only the user's own presets can be erased: the button says so before a click.
     setButtonEnabled (erasePresetButton, id >= 1 && id <= processor->presetCount && ! processor->presets[(size_t) id - 1].isProtected);
     if (id < 1 || id > processor->presetCount)
@@ -44,14 +45,26 @@ void MainScene::applyPreset (int id)
         applied[(size_t) group.knob.id] = group.knob.getValue();
     applied[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
     writeMasteringParameters (applied);
+    appliedPresetId = id;
+    appliedParameters = applied;
 
     // The chain runs at the device's rate, whatever the track's.
     processor->prepareRealtime (deviceSampleRate());
 }
 
+void MainScene::markPresetIfEdited()
+{
+    if (appliedPresetId < 1 || appliedPresetId > processor->presetCount)
+        return;
+    if (readMasteringParameters() == appliedParameters)
+        presetBox.setSelectedId (appliedPresetId, juce::dontSendNotification);
+    else
+        presetBox.setText (processor->presets[(size_t) appliedPresetId - 1].name + " *", juce::dontSendNotification);
+}
+
 void MainScene::askToErasePreset()
 {
-    const auto index = presetBox.getSelectedId() - 1;
+    const auto index = appliedPresetId - 1;
     if (index < 0 || index >= processor->presetCount)
         return;
 
