@@ -17,7 +17,7 @@
 // The mastering processor as the rest of the program sees it. Loads and jobs
 // run on detached worker threads that each hold a shared_ptr to it; screens
 // poll the published fields instead of waiting.
-class IProcessor
+class IProcessor : public PresetList
 {
 public:
     using Buffer = juce::AudioBuffer<float>;
@@ -94,8 +94,6 @@ public:
     juce::String fileBaseName;
     double sourceSampleRate = 44100.0;
     double targetSampleRate = 44100.0;
-    int presetCount = 0;
-    std::vector<Preset> presets;
     std::atomic<bool> realtimeChainOn { true };
     std::atomic<bool> cancelRequested { false };
     SpinGate busy;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // A named set of the twelve mastering parameters, in their index order.
 struct Preset
 {
@@ -20,6 +22,14 @@ struct Preset
     float loudnessRelease = 0.0f;
     float ceiling = -0.33f;
     bool truePeak = false;
+};
+
+// The presets a program offers, in the presets file's order; the count is
+// kept equal to the list's size.
+struct PresetList
+{
+    int presetCount = 0;
+    std::vector<Preset> presets;
 };
 
 // The numeric fields with their stored tags and ranges, in parameter order;

@@ -12,9 +12,6 @@
 #include "PresetText.h"
 #include "XmlReading.h"
 #include "engine/Diagnostics.h"
-#include "engine/MasteringParameters.h"
-#include "engine/PresetParameters.h"
-#include "engine/IProcessor.h"
 
 namespace
 {
@@ -59,10 +56,10 @@ std::optional<std::vector<Preset>> readPresetFile (const juce::File& file, juce:
     return presets;
 }
 
-void show (IProcessor& processor, std::vector<Preset> presets)
+void show (PresetList& list, std::vector<Preset> presets)
 {
-    processor.presets = std::move (presets);
-    processor.presetCount = (int) processor.presets.size();
+    list.presets = std::move (presets);
+    list.presetCount = (int) list.presets.size();
 }
 
 // Holds the data folder's lock, which every instance takes to change the file.
@@ -89,14 +86,14 @@ private:
 // writes the result. `change` gives the changed preset's index, or -1 when
 // it found nothing to change (another instance erased it first).
 template <typename Change>
-PresetChange storeChange (IProcessor& processor, Change&& change)
+PresetChange storeChange (PresetList& list, Change&& change)
 {
     // Without a data folder at all the presets live in memory only, as the start-up warning said.
     if (presetsFilePath.isEmpty())
     {
-        auto presets = processor.presets;
+        auto presets = list.presets;
         const auto index = change (presets);
-        show (processor, std::move (presets));
+        show (list, std::move (presets));
         return { true, index, {} };
     }
     if (const auto problem = whyPresetsCannotBeStored(); problem.isNotEmpty())
@@ -112,18 +109,18 @@ PresetChange storeChange (IProcessor& processor, Change&& change)
     const auto index = change (*presets);
     if (const auto written = writePresets (*presets); written.failed())
         return { false, -1, "The presets file " + file.getFullPathName() + " cannot be written: " + written.getErrorMessage() + "." };
-    show (processor, std::move (*presets));
+    show (list, std::move (*presets));
     return { true, index, {} };
 }
 }
 
-void loadPresets (IProcessor& processor)
+void loadPresets (PresetList& list)
 {
     const juce::File file (presetsFilePath);
     unreadFileProblem.clear();
     if (presetsFilePath.isEmpty())
     {
-        show (processor, factoryPresets());
+        show (list, factoryPresets());
         return;
     }
 
@@ -136,7 +133,7 @@ void loadPresets (IProcessor& processor)
     juce::String problem;
     if (auto presets = readPresetFile (file, problem))
     {
-        show (processor, std::move (*presets));
+        show (list, std::move (*presets));
         return;
     }
 
@@ -144,7 +141,7 @@ void loadPresets (IProcessor& processor)
                       + "), so it is left as it is and no preset can be stored until it is mended or moved away.";
     writeDiagnosticLine ("warning: the presets file " + file.getFullPathName().toStdString() + " cannot be read: " + problem.toStdString()
                          + "; it is left as it is");
-    show (processor, dangling ? factoryPresets() : std::vector<Preset>());
+    show (list, dangling ? factoryPresets() : std::vector<Preset>());
 }
 
 juce::String whyPresetsCannotBeStored()
@@ -157,25 +154,25 @@ juce::Result writePresets (const std::vector<Preset>& presets)
     return replaceFileContents (juce::File (presetsFilePath), presetListText (presets));
 }
 
-PresetChange addPreset (IProcessor& processor, const juce::String& name)
+PresetChange addPreset (PresetList& list, Preset added)
 {
-    writeDiagnosticLine ("Saving preset name : " + name.toStdString());
-    const auto added = presetFromParameters (name, "2.1.1", readMasteringParameters());
-    return storeChange (processor, [&added] (std::vector<Preset>& presets)
+    writeDiagnosticLine ("Saving preset name : " + added.name.toStdString());
+    added.isProtected = false;
+    return storeChange (list, [&added] (std::vector<Preset>& presets)
                         {
                             presets.push_back (added);
                             return (int) presets.size() - 1;
                         });
 }
 
-PresetChange erasePreset (IProcessor& processor, int index)
+PresetChange erasePreset (PresetList& list, int index)
 {
-    if (index < 0 || index >= (int) processor.presets.size() || processor.presets[(size_t) index].isProtected)
+    if (index < 0 || index >= (int) list.presets.size() || list.presets[(size_t) index].isProtected)
         return { false, -1, "Only the user's own presets can be erased." };
 
     // Found in the file by what it holds: another instance may have moved it.
-    const auto erased = presetElement (processor.presets[(size_t) index]);
-    return storeChange (processor, [&erased] (std::vector<Preset>& presets)
+    const auto erased = presetElement (list.presets[(size_t) index]);
+    return storeChange (list, [&erased] (std::vector<Preset>& presets)
                         {
                             const auto found = std::find_if (presets.begin(), presets.end(), [&erased] (const Preset& preset)
                                                              { return ! preset.isProtected && presetElement (preset) == erased; });

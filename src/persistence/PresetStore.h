@@ -6,9 +6,7 @@
 
 #include <vector>
 
-class IProcessor;
-
-// The processor's preset list and its file. Message thread only.
+// The preset list and its file. Message thread only.
 //
 // Several running instances share the file: every change re-reads it under
 // an exclusive lock and applies only itself to what it finds there, so no
@@ -18,7 +16,7 @@ class IProcessor;
 // Fills the list from the presets file, first writing the factory set when
 // there is no file. A link to nothing where the file should be is reported
 // and left alone; the factory set then serves from memory.
-void loadPresets (IProcessor& processor);
+void loadPresets (PresetList& list);
 
 // Why changes to the presets cannot be stored, or empty when they can.
 juce::String whyPresetsCannotBeStored();
@@ -27,7 +25,7 @@ juce::String whyPresetsCannotBeStored();
 juce::Result writePresets (const std::vector<Preset>& presets);
 
 // What became of a change: stored, with the preset's index in the list as
-// the file now has it (the processor's list then shows the file), or not,
+// the file now has it (the list then shows the file), or not,
 // with the reason as a sentence, the list left as it was.
 struct PresetChange
 {
@@ -36,8 +34,8 @@ struct PresetChange
     juce::String problem;
 };
 
-// Appends an unprotected preset holding the current mastering parameters.
-PresetChange addPreset (IProcessor& processor, const juce::String& name);
+// Appends `added`, stored as the user's own (unprotected) preset.
+PresetChange addPreset (PresetList& list, Preset added);
 
 // Removes preset `index`; a protected preset is never removed.
-PresetChange erasePreset (IProcessor& processor, int index);
+PresetChange erasePreset (PresetList& list, int index);

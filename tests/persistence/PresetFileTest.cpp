@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
+// A preset as SAVE stores it: the controls' values under a name.
+Preset fromControls (const juce::String& name)
+{
+    return presetFromParameters (name, savedPresetVersion, readMasteringParameters());
+}
+
 class PresetFile : public ::testing::Test
 {
 protected:
@@ -72,7 +77,7 @@ TEST_F (PresetFile, AddedPresetRewritesOnePresetPerLineAndRoundTrips)
     ParameterSet values { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f, 0.9f, 0.25f, -1.5f, 1.0f };
     writeMasteringParameters (values);
 
-    EXPECT_EQ (addPreset (*processor, awkward).index, 7);
+    EXPECT_EQ (addPreset (*processor, fromControls (awkward)).index, 7);
     EXPECT_EQ (diagnostics.lines, (std::vector<std::string> { "Saving preset name : " + awkward.toStdString() }));
     EXPECT_EQ (processor->presetCount, 8);
 
@@ -179,7 +184,7 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAreNeverWrittenOver
         EXPECT_EQ (diagnostics.lines[0].rfind ("warning: the presets file " + presetsFilePath.toStdString() + " cannot be read: ", 0), 0u);
         EXPECT_NE (diagnostics.lines[0].find (problem), std::string::npos) << diagnostics.lines[0];
 
-        const auto saved = addPreset (*again, "Would replace them all");
+        const auto saved = addPreset (*again, fromControls ("Would replace them all"));
         EXPECT_FALSE (saved.stored);
         EXPECT_TRUE (saved.problem.contains ("could not be read")) << saved.problem;
         EXPECT_EQ (again->presetCount, 0);
@@ -191,8 +196,8 @@ TEST_F (PresetFile, UnreadableFilesGiveAnEmptyListAWarningAndAreNeverWrittenOver
 
 TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
 {
-    addPreset (*processor, "Mine");
-    addPreset (*processor, "Also mine");
+    addPreset (*processor, fromControls ("Mine"));
+    addPreset (*processor, fromControls ("Also mine"));
 
     EXPECT_FALSE (erasePreset (*processor, 0).stored);
     EXPECT_FALSE (erasePreset (*processor, 99).stored);
@@ -209,9 +214,9 @@ TEST_F (PresetFile, ErasingRemovesOnlyUnprotectedPresets)
 TEST_F (PresetFile, TwoRunningInstancesKeepEachOthersPresets)
 {
     const auto other = reloaded();
-    ASSERT_TRUE (addPreset (*processor, "FromA").stored);
-    ASSERT_TRUE (addPreset (*other, "FromB").stored);
-    ASSERT_TRUE (addPreset (*processor, "AlsoFromA").stored);
+    ASSERT_TRUE (addPreset (*processor, fromControls ("FromA")).stored);
+    ASSERT_TRUE (addPreset (*other, fromControls ("FromB")).stored);
+    ASSERT_TRUE (addPreset (*processor, fromControls ("AlsoFromA")).stored);
     ASSERT_TRUE (erasePreset (*other, 7).stored) << "FromA, found where the other instance put it";
 
     for (const auto& list : { other, reloaded() })
@@ -227,7 +232,7 @@ TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListAndSaysWhy)
     const auto before = presetsFile().loadFileAsString();
     {
         FileSizeLimit fullDisk (100);
-        const auto saved = addPreset (*processor, "Unsaved");
+        const auto saved = addPreset (*processor, fromControls ("Unsaved"));
         EXPECT_FALSE (saved.stored);
         EXPECT_TRUE (saved.problem.contains ("cannot be written: the file would be larger")) << saved.problem;
     }
@@ -237,7 +242,7 @@ TEST_F (PresetFile, AFailedWriteKeepsTheOldFileAndTheListAndSaysWhy)
     EXPECT_EQ (presetsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
         << "no temporary file is left behind";
 
-    EXPECT_TRUE (addPreset (*processor, "Saved").stored);
+    EXPECT_TRUE (addPreset (*processor, fromControls ("Saved")).stored);
     EXPECT_EQ (reloaded()->presets.back().name, "Saved");
 }
 
@@ -247,7 +252,7 @@ TEST_F (PresetFile, ALinkedFileStaysALinkAndABrokenLinkIsLeftAlone)
     const auto target = synced.file ("presets.2.xml");
     ASSERT_TRUE (presetsFile().moveFileTo (target));
     ASSERT_TRUE (target.createSymbolicLink (presetsFile(), true));
-    ASSERT_TRUE (addPreset (*reloaded(), "Synced").stored);
+    ASSERT_TRUE (addPreset (*reloaded(), fromControls ("Synced")).stored);
     EXPECT_TRUE (presetsFile().isSymbolicLink());
     EXPECT_TRUE (target.loadFileAsString().contains ("<name>Synced</name>"));
 
@@ -258,7 +263,7 @@ TEST_F (PresetFile, ALinkedFileStaysALinkAndABrokenLinkIsLeftAlone)
     EXPECT_EQ (unmounted->presetCount, 7) << "the factory set serves from memory";
     ASSERT_EQ (diagnostics.lines.size(), 1u);
     EXPECT_NE (diagnostics.lines[0].find ("a link to a file that does not exist"), std::string::npos) << diagnostics.lines[0];
-    EXPECT_FALSE (addPreset (*unmounted, "Lost").stored);
+    EXPECT_FALSE (addPreset (*unmounted, fromControls ("Lost")).stored);
     EXPECT_TRUE (presetsFile().isSymbolicLink());
     EXPECT_FALSE (target.exists());
 }
@@ -279,7 +284,7 @@ TEST (DataFolder, UnusableFolderStillGivesTheFactoryPresets)
     settingsChanged = true;
     EXPECT_FALSE (writeSettings());
     settingsChanged = false;
-    const auto saved = addPreset (*processor, "Cannot be kept");
+    const auto saved = addPreset (*processor, fromControls ("Cannot be kept"));
     EXPECT_FALSE (saved.stored);
     EXPECT_TRUE (saved.problem.contains ("its folder does not exist")) << saved.problem;
     EXPECT_EQ (processor->presetCount, 7) << "the list shows what the file would hold";

@@ -1,6 +1,7 @@
 #include "InputDialogComponent.h"
 
 #include "engine/Diagnostics.h"
+#include "engine/PresetParameters.h"
 #include "persistence/PresetStore.h"
 #include "ui/main/MainScene.h"
 
@@ -80,7 +81,7 @@ void InputDialogComponent::savePreset (const juce::String& name)
         return;
     }
 
-    const auto change = addPreset (*processor, name);
+    const auto change = addPreset (*processor, presetFromParameters (name, savedPresetVersion, readMasteringParameters()));
     if (! change.stored)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", change.problem);
     else if (mainScene != nullptr)
