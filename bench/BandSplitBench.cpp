@@ -1,7 +1,7 @@
 // The band stage alone: the direct form beside the grouped split, offline
 // (11 lowpasses, both channels) and per realtime block (12 lowpasses, 512 taps).
-#include "engine/DirectBandSplitter.h"
-#include "engine/GroupedBandSplitter.h"
+#include "engine/chain/DirectBandSplitter.h"
+#include "engine/chain/GroupedBandSplitter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Loading a 4-minute stereo FLAC: decoding alone, and the processor's whole
 // load (decoding plus the robust-peak histogram).
 #include "FourMinuteTrack.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

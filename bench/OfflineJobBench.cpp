@@ -1,7 +1,7 @@
 // The whole offline job on a 4-minute stereo 44.1 kHz track, at each quality.
 #include "FourMinuteTrack.h"
-#include "engine/Diagnostics.h"
-#include "engine/OfflineMasteringChain.h"
+#include "shared/Diagnostics.h"
+#include "engine/chain/OfflineMasteringChain.h"
 
 #include <sys/resource.h>
 

@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "persistence/AppData.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 // Any bytes in the settings file are read or refused; the setting stays text.
 extern "C" int LLVMFuzzerInitialize (int*, char***)

@@ -1,6 +1,6 @@
 #include "MainComponent.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
 

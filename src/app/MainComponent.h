@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AudioEngine.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "ui/main/MainScene.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

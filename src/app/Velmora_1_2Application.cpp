@@ -1,7 +1,7 @@
 #include "Velmora_1_2Application.h"
 
 #include "MainComponent.h"
-#include "engine/Version.h"
+#include "shared/Version.h"
 
 #include <csignal>
 

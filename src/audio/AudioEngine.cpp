@@ -1,6 +1,6 @@
 #include "AudioEngine.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 AudioEngine::AudioEngine (std::shared_ptr<IProcessor> processorToUse)
     : processor (std::move (processorToUse))

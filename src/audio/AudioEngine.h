@@ -3,8 +3,8 @@
 #include "AnalysisSink.h"
 #include "PlaybackSource.h"
 #include "VisualContext.h"
-#include "engine/IProcessor.h"
-#include "engine/SpinGate.h"
+#include "engine/processor/IProcessor.h"
+#include "engine/processor/SpinGate.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -3,8 +3,8 @@
 #include "ProgressDisplay.h"
 #include "TrackLoading.h"
 #include "WatchedWork.h"
-#include "engine/Diagnostics.h"
-#include "engine/TrackAnalysis.h"
+#include "shared/Diagnostics.h"
+#include "engine/analysis/TrackAnalysis.h"
 
 #include <cstdio>
 #include <iostream>

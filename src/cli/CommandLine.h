@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TrackWriter.h"
+#include "engine/track/TrackWriter.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "AnalyzeCommand.h"
 #include "CommandLine.h"
 #include "MasterCommand.h"
-#include "engine/Version.h"
+#include "shared/Version.h"
 
 #include <csignal>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "MasterArguments.h"
 
-#include "engine/MasteringParameters.h"
+#include "engine/parameters/MasteringParameters.h"
 #include "persistence/FileIdentity.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "LevelText.h"
 #include "WatchedWork.h"
-#include "engine/TrackAnalysis.h"
+#include "engine/analysis/TrackAnalysis.h"
 
 #include <cmath>
 

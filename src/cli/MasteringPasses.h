@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ProgressDisplay.h"
-#include "engine/MasteringParameters.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/parameters/MasteringParameters.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <atomic>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <atomic>
 #include <optional>

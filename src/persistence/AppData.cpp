@@ -4,8 +4,8 @@
 #include "FileReplacement.h"
 #include "PresetStore.h"
 #include "XmlReading.h"
-#include "engine/Diagnostics.h"
-#include "engine/ProcessorTypeI.h"
+#include "shared/Diagnostics.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <cstdlib>
 

@@ -11,7 +11,7 @@
 #include "FileReplacement.h"
 #include "PresetText.h"
 #include "XmlReading.h"
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "audio/AudioEngine.h"
 #include "audio/display/RealTimeDisplay.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
 #include "ui/ScreenDriver.h"
 #include "ui/waveform/PlayerComponent.h"

@@ -1,4 +1,4 @@
-#include "audio/LoudnessMeter.h"
+#include "engine/analysis/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/TrackAnalysis.h"
+#include "engine/analysis/TrackAnalysis.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
 #include "support/AudioFixtures.h"

@@ -1,4 +1,4 @@
-#include "engine/OfflineMasteringChain.h"
+#include "engine/chain/OfflineMasteringChain.h"
 #include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/FileNameFields.h"
+#include "engine/track/FileNameFields.h"
 #include "persistence/FileIdentity.h"
 
 #include <gtest/gtest.h>

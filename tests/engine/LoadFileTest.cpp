@@ -1,5 +1,5 @@
-#include "engine/ProcessorTypeI.h"
-#include "engine/TrackDecoding.h"
+#include "engine/processor/ProcessorTypeI.h"
+#include "engine/track/TrackDecoding.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/MasteringNetwork.h"
+#include "engine/chain/MasteringNetwork.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "dsp/TruePeakMeter.h"
-#include "engine/OfflineJobPlan.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/OfflineJobPlan.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>

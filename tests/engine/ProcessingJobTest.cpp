@@ -1,4 +1,4 @@
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/ProcessorTypeI.h"
-#include "engine/RealtimeMasteringChain.h"
+#include "engine/processor/ProcessorTypeI.h"
+#include "engine/chain/RealtimeMasteringChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/RobustPeak.h"
+#include "engine/chain/RobustPeak.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/TrackWriter.h"
+#include "engine/track/TrackWriter.h"
 #include "persistence/FileReplacement.h"
 #include "support/AudioFixtures.h"
 #include "support/FileSizeLimit.h"

@@ -1,4 +1,4 @@
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "persistence/AppData.h"
 #include "support/TemporaryHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 #include <string>
 #include <vector>

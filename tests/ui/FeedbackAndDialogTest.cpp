@@ -1,5 +1,5 @@
 #include "ScreenDriver.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "persistence/AppData.h"
 #include "support/CapturedDiagnostics.h"
 #include "support/TemporaryHome.h"

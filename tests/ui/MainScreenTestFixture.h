@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScreenDriver.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "persistence/AppData.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"

@@ -1,5 +1,5 @@
 #include "ScreenDriver.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "ui/waveform/PlayerComponent.h"
 
 #include <gtest/gtest.h>

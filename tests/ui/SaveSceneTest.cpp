@@ -1,5 +1,5 @@
 #include "ScreenDriver.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
 #include "ui/export/SaveScene.h"
 

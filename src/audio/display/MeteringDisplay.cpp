@@ -1,6 +1,6 @@
 #include "MeteringDisplay.h"
 
-#include "audio/LoudnessMeter.h"
+#include "engine/analysis/LoudnessMeter.h"
 #include "ui/widgets/NumberText.h"
 
 #include <cmath>

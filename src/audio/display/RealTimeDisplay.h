@@ -3,8 +3,8 @@
 #include "FFTDisplay.h"
 #include "MeteringDisplay.h"
 #include "audio/AnalysisSink.h"
-#include "audio/LoudnessMeter.h"
-#include "engine/SpinGate.h"
+#include "engine/analysis/LoudnessMeter.h"
+#include "engine/processor/SpinGate.h"
 
 namespace Components::Modules
 {

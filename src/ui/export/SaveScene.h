@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/IProcessor.h"
-#include "engine/TrackWriter.h"
+#include "engine/processor/IProcessor.h"
+#include "engine/track/TrackWriter.h"
 #include "ui/widgets/NComponent.h"
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLCloseButton.h"

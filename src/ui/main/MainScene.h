@@ -2,7 +2,7 @@
 
 #include "audio/console/Master.h"
 #include "audio/display/RealTimeDisplay.h"
-#include "engine/ProcessorTypeI.h"
+#include "engine/processor/ProcessorTypeI.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
 #include "ui/overlays/InstructionOverlay.h"

@@ -2,7 +2,7 @@
 // timer does when the load ends.
 #include "MainScene.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 #include "persistence/AppData.h"
 
 #include <iostream>

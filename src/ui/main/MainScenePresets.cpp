@@ -1,7 +1,7 @@
 // Choosing, applying and erasing presets from the header.
 #include "MainScene.h"
 
-#include "engine/ControlValues.h"
+#include "engine/parameters/ControlValues.h"
 #include "persistence/PresetStore.h"
 
 void MainScene::refreshPresetList (int index)

@@ -1,7 +1,7 @@
 #include "InputDialogComponent.h"
 
-#include "engine/Diagnostics.h"
-#include "engine/PresetParameters.h"
+#include "shared/Diagnostics.h"
+#include "engine/parameters/PresetParameters.h"
 #include "persistence/PresetStore.h"
 #include "ui/main/MainScene.h"
 

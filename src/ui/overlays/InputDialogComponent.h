@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/IProcessor.h"
+#include "engine/processor/IProcessor.h"
 #include "ui/widgets/VLButton.h"
 
 class MainScene;

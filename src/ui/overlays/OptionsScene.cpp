@@ -1,7 +1,7 @@
 #include "OptionsScene.h"
 
 #include "Artwork.h"
-#include "engine/MasteringParameters.h"
+#include "engine/parameters/MasteringParameters.h"
 #include "persistence/AppData.h"
 #include "ui/widgets/NumberText.h"
 

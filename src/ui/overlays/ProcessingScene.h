@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/IProcessor.h"
+#include "engine/processor/IProcessor.h"
 #include "ui/widgets/NButton.h"
 
 // The translucent sheet over the whole screen while a job runs: the stage's

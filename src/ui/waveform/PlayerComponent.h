@@ -2,8 +2,8 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/PlaybackSource.h"
-#include "engine/IProcessor.h"
-#include "engine/SpinGate.h"
+#include "engine/processor/IProcessor.h"
+#include "engine/processor/SpinGate.h"
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLKnob.h"
 

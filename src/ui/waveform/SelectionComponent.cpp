@@ -1,6 +1,6 @@
 #include "SelectionComponent.h"
 
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 void SelectionComponent::setRange (double a, double b)
 {

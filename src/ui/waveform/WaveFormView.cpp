@@ -1,7 +1,7 @@
 #include "WaveFormView.h"
 
 #include "WaveformPicture.h"
-#include "engine/Diagnostics.h"
+#include "shared/Diagnostics.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "BandPlan.h"
 #include "DirectBandSplitter.h"
 #include "GroupedBandSplitter.h"
-#include "MasteringParameters.h"
+#include "engine/parameters/MasteringParameters.h"
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
 #include "dsp/Limiter.h"

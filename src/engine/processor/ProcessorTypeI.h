@@ -1,8 +1,8 @@
 #pragma once
 
 #include "IProcessor.h"
-#include "MasteringParameters.h"
-#include "RealtimeMasteringChain.h"
+#include "engine/parameters/MasteringParameters.h"
+#include "engine/chain/RealtimeMasteringChain.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParallelPair.h"
-#include "audio/LoudnessMeter.h"
+#include "engine/chain/ParallelPair.h"
+#include "LoudnessMeter.h"
 #include "dsp/TruePeakMeter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

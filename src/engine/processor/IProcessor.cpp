@@ -1,7 +1,7 @@
 #include "IProcessor.h"
 
-#include "RobustPeak.h"
-#include "TrackDecoding.h"
+#include "engine/chain/RobustPeak.h"
+#include "engine/track/TrackDecoding.h"
 #include "persistence/FileReplacement.h"
 
 #include <cmath>

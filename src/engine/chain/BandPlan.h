@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MasteringParameters.h"
+#include "engine/parameters/MasteringParameters.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MasteringParameters.h"
+#include "engine/parameters/MasteringParameters.h"
 
 // The fixed figures of one offline job, taken from the parameters and the
 // loaded track when the job starts. Ranges are in output samples.

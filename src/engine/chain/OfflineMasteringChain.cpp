@@ -1,10 +1,10 @@
 #include "OfflineMasteringChain.h"
 
-#include "Diagnostics.h"
+#include "shared/Diagnostics.h"
 #include "MasteringNetwork.h"
-#include "MemoryBudget.h"
+#include "engine/processor/MemoryBudget.h"
 #include "ParallelPair.h"
-#include "TrackBuffer.h"
+#include "engine/track/TrackBuffer.h"
 #include "dsp/TruePeakMeter.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MasteringNetwork.h"
-#include "MasteringParameters.h"
-#include "OfflineJobPlan.h"
-#include "ProcessorTypeI.h"
+#include "engine/parameters/MasteringParameters.h"
+#include "engine/processor/OfflineJobPlan.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <utility>
 

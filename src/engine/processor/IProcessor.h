@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileNameFields.h"
+#include "engine/track/FileNameFields.h"
 #include "ProcessorListener.h"
 #include "ProcessorStatus.h"
 #include "SharedText.h"

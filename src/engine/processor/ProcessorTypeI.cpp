@@ -1,6 +1,6 @@
 #include "ProcessorTypeI.h"
 
-#include "OfflineMasteringChain.h"
+#include "engine/chain/OfflineMasteringChain.h"
 
 #include <system_error>
 
