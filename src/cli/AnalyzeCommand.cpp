@@ -96,7 +96,7 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
         try
         {
             if (! problem)
-                analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate,
+                analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate, { 0, processor.getSourceBuffer()->getNumSamples() },
                                          [&] (float share) { progress.show ("Analysing " + input, share); }, &interrupted);
         }
         catch (const std::bad_alloc&)

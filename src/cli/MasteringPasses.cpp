@@ -34,9 +34,8 @@ float gainFor (double fromLufs, double toLufs)
 
 juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track)
 {
-    const auto start = (int) (track.getNumSamples() * processor.processedStart.load());
-    const auto end = (int) (track.getNumSamples() * processor.processedEnd.load());
-    return juce::AudioBuffer<float> (track.getArrayOfWritePointers(), track.getNumChannels(), start, std::max (0, end - start));
+    const auto frames = processor.processedFrames (track.getNumSamples());
+    return juce::AudioBuffer<float> (track.getArrayOfWritePointers(), track.getNumChannels(), frames.getStart(), frames.getLength());
 }
 
 MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shared_ptr<ProcessorTypeI>& processor,

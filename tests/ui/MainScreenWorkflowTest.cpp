@@ -61,6 +61,36 @@ TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
     EXPECT_NEAR (written.getMagnitude (0, 44100), ceiling, 1.0e-3f) << "the master peaks at the ceiling";
 }
 
+// A tone at a quarter of the rate, sampled 45 degrees off its crests: a
+// limiter that holds the samples at the ceiling lets the wave between them
+// rise 3 dB over it.
+TEST_F (MainScreen, EachViewShowsItsLoudnessAndTheMasterWarnsOfOversBetweenSamples)
+{
+    juce::AudioBuffer<float> tone (2, 3 * 44100);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (channel, i, 0.5f * std::sin (juce::MathConstants<float>::halfPi * (float) i + 0.25f * juce::MathConstants<float>::pi));
+    const auto file = folder.file ("Overs.wav");
+    ASSERT_TRUE (AudioFixtures::write (file, tone, 44100.0));
+    ASSERT_TRUE (openAndWait (file));
+    ASSERT_TRUE (runUntil ([this] { return scene.sourceView.figures.isNotEmpty(); }));
+    EXPECT_TRUE (scene.sourceView.figures.matchesWildcard ("-* LUFS  -5.9 dBTP  LRA 0.0", false)) << scene.sourceView.figures;
+    EXPECT_FALSE (scene.sourceView.figuresWarn);
+
+    ASSERT_FALSE (scene.truePeakButton.isActive);
+    ASSERT_TRUE (processAndWait());
+    ASSERT_TRUE (runUntil ([this] { return scene.processedView.figures.isNotEmpty(); }));
+    EXPECT_TRUE (scene.processedView.figuresWarn);
+    EXPECT_TRUE (scene.processedView.figures.contains ("over 0 dBTP: TRUE PEAK keeps it under the ceiling")) << scene.processedView.figures;
+    saveArtefact (scene, "main-screen-true-peak-warning.png");
+
+    click (scene.truePeakButton);
+    ASSERT_TRUE (processAndWait());
+    ASSERT_TRUE (runUntil ([this] { return scene.processedView.figures.isNotEmpty(); }));
+    EXPECT_FALSE (scene.processedView.figuresWarn) << scene.processedView.figures;
+    EXPECT_TRUE (scene.processedView.figures.contains ("LUFS")) << scene.processedView.figures;
+}
+
 TEST_F (MainScreen, CancelKeepsThePreviousResultVisibleAndSavable)
 {
     ASSERT_TRUE (openAndWait (writeTrack ("Song.wav")));

@@ -63,19 +63,19 @@ TrackAnalysis TrackAnalyser::result() const
     return analysis;
 }
 
-std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track, double sampleRate,
+std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track, double sampleRate, juce::Range<int> frames,
                                            const std::function<void (float)>& progress, const std::atomic<bool>* interrupted)
 {
     TrackAnalyser analyser (sampleRate, track.getNumChannels());
-    const auto frames = track.getNumSamples();
-    for (int start = 0; start < frames; start += blockFrames)
+    frames = frames.getIntersectionWith ({ 0, track.getNumSamples() });
+    for (auto start = frames.getStart(); start < frames.getEnd(); start += blockFrames)
     {
         if (interrupted != nullptr && interrupted->load())
             return std::nullopt;
-        const auto count = std::min (blockFrames, frames - start);
+        const auto count = std::min (blockFrames, frames.getEnd() - start);
         analyser.add (track, start, count);
         if (progress)
-            progress ((float) (start + count) / (float) frames);
+            progress ((float) (start + count - frames.getStart()) / (float) frames.getLength());
     }
     return analyser.result();
 }

@@ -49,9 +49,9 @@ private:
     ParallelPair loudnessAndPeaks;
 };
 
-// The whole of `track`. `progress` hears the share done now and then;
+// The `frames` of `track`. `progress` hears the share done now and then;
 // nothing comes back once `interrupted` turns true.
-std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track, double sampleRate,
+std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track, double sampleRate, juce::Range<int> frames,
                                            const std::function<void (float)>& progress = {},
                                            const std::atomic<bool>* interrupted = nullptr);
 

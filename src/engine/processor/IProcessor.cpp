@@ -209,3 +209,10 @@ bool IProcessor::progressChangedSinceLastTick()
     lastSeenProgress = current;
     return changed;
 }
+
+juce::Range<int> IProcessor::processedFrames (int length) const
+{
+    const auto start = (int) (length * processedStart.load());
+    const auto end = (int) (length * processedEnd.load());
+    return { start, std::max (start, end) };
+}

@@ -62,6 +62,10 @@ public:
     void setSourceBuffer (BufferPtr buffer) { std::atomic_store (&sourceBuffer, std::move (buffer)); }
     void setProcessedBuffer (BufferPtr buffer) { std::atomic_store (&processedBuffer, std::move (buffer)); }
 
+    // The frames of a processed track of `length` frames that the last job
+    // processed (all of them unless it processed a selection).
+    juce::Range<int> processedFrames (int length) const;
+
     std::shared_ptr<juce::File> getSourceFile() const { return std::atomic_load (&sourceFile); }
     void setSourceFile (std::shared_ptr<juce::File> file) { std::atomic_store (&sourceFile, std::move (file)); }
 

@@ -11,6 +11,7 @@
 #include "ui/overlays/UserFeedbackComponent.h"
 #include "ui/overlays/VelmoraIcon.h"
 #include "ui/waveform/PlayerComponent.h"
+#include "ui/waveform/TrackMeasurer.h"
 #include "ui/waveform/WaveFormView.h"
 #include "ui/widgets/NavPanelButton.h"
 #include "ui/widgets/NToggle.h"
@@ -145,6 +146,11 @@ private:
     bool loadPending = false;
     // Whether the processed track belongs to the loaded one and can be saved.
     bool hasProcessedTrack() const;
+
+    // Each view's loudness figures, measured beside everything else.
+    TrackMeasurer sourceMeasurer, processedMeasurer;
+    void measureProcessedTrack();
+    void showMeasurements();
 
     // The preset last applied and the values it gave the controls.
     int appliedPresetId = 0;

@@ -127,9 +127,14 @@ void MainScene::handleLoadResult()
     player.reset();
     processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
     processedView.clear();
+    processedMeasurer.forget();
+    processedView.setFigures ({}, false);
     removeSelection();
-    sourceView.renderWaveform (processor->getSourceBuffer(), processor->sourceSampleRate);
+    const auto track = processor->getSourceBuffer();
+    sourceView.renderWaveform (track, processor->sourceSampleRate);
     sourceView.setCaption (processor->fileName);
+    sourceView.setFigures ({}, false);
+    sourceMeasurer.measure (track, { 0, track->getNumSamples() }, processor->sourceSampleRate);
     rememberTrackFolder (*processor->getSourceFile());
     if (processor->mode.load() == 1)
         switchToRealtimeMode();

@@ -2,6 +2,9 @@
 // the two modes it puts the screen in.
 #include "MainScene.h"
 
+#include "shared/Diagnostics.h"
+#include "ui/waveform/LoudnessFigures.h"
+
 void MainScene::timerCallback()
 {
     // The keys work from the start and again after a dialog closes, without
@@ -21,6 +24,7 @@ void MainScene::timerCallback()
     }
 
     pollWaveforms();
+    showMeasurements();
     placePlayheads();
 
     if (presetRefreshPending != 0)
@@ -53,6 +57,7 @@ void MainScene::handleStatusChange()
         case Processed:
             processingScene.setVisible (false);
             processedView.renderWaveform (processor->getProcessedBuffer(), processor->targetSampleRate);
+            measureProcessedTrack();
             break;
 
         case Stopped:
@@ -99,6 +104,34 @@ void MainScene::pollWaveforms()
     else if (status == Processing && processor->progressChangedSinceLastTick())
     {
         processingScene.repaint (ProcessingScene::progressArea());
+    }
+}
+
+void MainScene::measureProcessedTrack()
+{
+    const auto track = processor->getProcessedBuffer();
+    processedView.setFigures ({}, false);
+    processedMeasurer.measure (track, processor->processedFrames (track->getNumSamples()), processor->targetSampleRate);
+}
+
+void MainScene::showMeasurements()
+{
+    if (const auto loaded = sourceMeasurer.takeResult())
+    {
+        sourceView.setFigures (loudnessFiguresText (*loaded), false);
+        writeDiagnosticLine ("Loaded loudness : " + loudnessSentence (*loaded).toStdString());
+    }
+    if (const auto processed = processedMeasurer.takeResult())
+    {
+        // Players and converters clip what goes over full scale between
+        // samples; the limiter alone does not see it.
+        const auto overs = hasInterSampleOvers (*processed);
+        auto text = loudnessFiguresText (*processed);
+        if (overs)
+            text << (masteringParameters[MasteringParameter::truePeak].load() > 0.5f ? "  over 0 dBTP: lower the ceiling"
+                                                                                     : "  over 0 dBTP: TRUE PEAK keeps it under the ceiling");
+        processedView.setFigures (text, overs);
+        writeDiagnosticLine ("Processed loudness : " + loudnessSentence (*processed).toStdString());
     }
 }
 

@@ -107,11 +107,20 @@ void WaveFormView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xBFFFFFFF));
     g.setFont (11.0f);
     g.drawText (caption, 6, 4, std::max (0, getWidth() - 12), 14, juce::Justification::topLeft, true);
+    g.setColour (figuresWarn ? juce::Colour (0xFFFFB347) : juce::Colour (0xBFFFFFFF));
+    g.drawText (figures, 6, 4, std::max (0, getWidth() - 12), 14, juce::Justification::topRight, true);
 }
 
 void WaveFormView::setCaption (const juce::String& text)
 {
     caption = text;
+    repaint();
+}
+
+void WaveFormView::setFigures (const juce::String& text, bool warning)
+{
+    figures = text;
+    figuresWarn = warning;
     repaint();
 }
 

@@ -62,9 +62,14 @@ public:
 
     // Shown small in the top-left corner, over the picture: which track this is.
     void setCaption (const juce::String& text);
+    // Shown small in the top-right corner: the track's loudness figures, in
+    // a warning colour when they hold something to act on.
+    void setFigures (const juce::String& text, bool warning);
 
     juce::Colour backgroundColour { 0xff000000 };
     juce::String caption;
+    juce::String figures;
+    bool figuresWarn = false;
     PlayheadComponent playhead;
     SelectionComponent selection;
     std::atomic<int> drawingState { Empty };

@@ -1,0 +1,34 @@
+#include "TrackMeasurer.h"
+
+TrackMeasurer::~TrackMeasurer()
+{
+    forget();
+}
+
+void TrackMeasurer::measure (std::shared_ptr<const Buffer> track, juce::Range<int> frames, double rate)
+{
+    forget();
+    stopRequested = false;
+    worker = std::thread ([this, track = std::move (track), frames, rate]
+    {
+        auto figures = analyseTrack (*track, rate, frames, {}, &stopRequested);
+        const std::lock_guard<std::mutex> lock (resultLock);
+        if (! stopRequested)
+            result = std::move (figures);
+    });
+}
+
+void TrackMeasurer::forget()
+{
+    stopRequested = true;
+    if (worker.joinable())
+        worker.join();
+    const std::lock_guard<std::mutex> lock (resultLock);
+    result.reset();
+}
+
+std::optional<TrackAnalysis> TrackMeasurer::takeResult()
+{
+    const std::lock_guard<std::mutex> lock (resultLock);
+    return std::exchange (result, std::nullopt);
+}
