@@ -3,6 +3,7 @@
 #include "audio/console/Master.h"
 #include "audio/display/RealTimeDisplay.h"
 #include "engine/processor/ProcessorTypeI.h"
+#include "UncoveredAreaRepainter.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
 #include "ui/overlays/InstructionOverlay.h"
@@ -146,6 +147,12 @@ private:
     bool loadPending = false;
     // Whether the processed track belongs to the loaded one and can be saved.
     bool hasProcessedTrack() const;
+
+    UncoveredAreaRepainter uncoveredAreas { [this] (juce::Rectangle<int> screenArea)
+                                            {
+                                                auto* window = getTopLevelComponent();
+                                                window->repaint (window->getLocalArea (nullptr, screenArea));
+                                            } };
 
     // Each view's loudness figures, measured beside everything else.
     TrackMeasurer sourceMeasurer, processedMeasurer;

@@ -35,6 +35,7 @@ void MainScene::timerCallback()
 
     showRealTimeDisplayIfUncovered();
     master.update();
+    uncoveredAreas.check (getTopLevelComponent());
 }
 
 void MainScene::handleStatusChange()
