@@ -13,6 +13,12 @@ void clearLookahead (std::vector<T>& ring, int& writeIndex, int length)
     writeIndex = 0;
 }
 
+// The delay pushThroughLookahead gives a ring of `length` slots.
+inline int lookaheadDelay (int length) noexcept
+{
+    return length < 1 ? 0 : std::max (1, length - 1);
+}
+
 // Stores x in a lookahead ring of `length` slots and gives back the sample
 // it displaces: a delay of length - 1 samples (one sample when length is 1),
 // none when the ring is empty.

@@ -1,4 +1,5 @@
 #include "dsp/TruePeakMeter.h"
+#include "engine/chain/MasteringNetwork.h"
 #include "engine/processor/OfflineJobPlan.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/CapturedDiagnostics.h"
@@ -75,6 +76,13 @@ juce::AudioBuffer<float> music (int channels, int samples)
     return buffer;
 }
 
+// The frame of the largest sample between two frames, on channel 0.
+int loudestFrame (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    const auto* samples = buffer.getReadPointer (0);
+    return (int) (std::max_element (samples + from, samples + to, [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples);
+}
+
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -83,6 +91,86 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
     return true;
 }
+}
+
+// Clicks a tenth of a second apart over quiet noise land on the very frames
+// they had in the source, whatever the filters' length, the rate and the
+// selection; the network's delay is taken out.
+TEST (OfflineChain, TheMasterIsAlignedWithItsSource)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto quality : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+            for (const auto selection : { false, true })
+            {
+                const auto length = (int) rate;
+                const auto spacing = length / 10;
+                juce::AudioBuffer<float> clicks (2, length);
+                juce::Random random (3);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        clicks.setSample (c, i, 0.001f * (random.nextFloat() - 0.5f) + (i % spacing == spacing / 2 ? 0.45f : 0.0f));
+
+                Job job (std::move (clicks), rate);
+                job.set (MasteringParameter::quality, quality);
+                job.processor->processSelection = selection;
+                job.processor->selectionStart = 0.2;
+                job.processor->selectionEnd = 0.8;
+                const auto& output = job.run();
+
+                const auto first = selection ? 2 : 0, last = selection ? 7 : 9;
+                for (int click = first; click <= last; ++click)
+                {
+                    const auto frame = click * spacing + spacing / 2;
+                    ASSERT_EQ (loudestFrame (output, frame - spacing / 2, frame + spacing / 2), frame)
+                        << rate << " Hz, quality " << quality << (selection ? ", selection" : "") << ", click " << click;
+                }
+            }
+}
+
+TEST (OfflineChain, AHitInTheLastFramesReachesTheMaster)
+{
+    juce::AudioBuffer<float> track (2, 20000);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < track.getNumSamples(); ++i)
+            track.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f) + (i >= 19940 && i < 19960 ? 0.45f : 0.0f));
+
+    Job job (std::move (track));
+    const auto& output = job.run();
+    EXPECT_EQ (loudestFrame (output, 0, output.getNumSamples()) / 20, 19940 / 20) << "the hit 60 frames before the end";
+    EXPECT_GT (output.getMagnitude (0, 19900, 100), 0.5f);
+}
+
+// Independently of the job's blocks, stages and threads: the network run over
+// the normalised range and its latency's worth of silence, its delay taken
+// off and its peak put at the ceiling.
+TEST (OfflineChain, IsTheNetworkMovedBackByItsLatencyAndScaledToTheCeiling)
+{
+    const auto track = music (2, 50000);
+    Job job (track);
+    const auto& output = job.run();
+
+    const auto parameters = readMasteringParameters();
+    MasteringNetwork network;
+    network.setUp (parameters, NetworkSettings::offline (44100.0, firLengthForQuality (parameters[MasteringParameter::quality])));
+    const auto latency = network.latencyFrames();
+    std::vector<float> left ((size_t) (50000 + latency)), right (left.size());
+    for (int i = 0; i < 50000; ++i)
+    {
+        left[(size_t) i] = std::clamp (track.getSample (0, i), -0.5f, 0.5f) * (0.92f / 0.5f);
+        right[(size_t) i] = std::clamp (track.getSample (1, i), -0.5f, 0.5f) * (0.92f / 0.5f);
+    }
+    network.processBlock (left.data(), right.data(), (int) left.size());
+
+    float peak = 0.0f;
+    for (size_t i = (size_t) latency; i < left.size(); ++i)
+        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+    const auto gain = std::pow (10.0f, -1.5f / 20.0f) / peak;
+    float worst = 0.0f;
+    for (int i = 0; i < 50000; ++i)
+        worst = std::max ({ worst, std::abs (output.getSample (0, i) - left[(size_t) (i + latency)] * gain),
+                            std::abs (output.getSample (1, i) - right[(size_t) (i + latency)] * gain) });
+    EXPECT_LT (worst, 1.0e-4f);
 }
 
 TEST (OfflineChain, PutsTheSamplePeakAtTheCeiling)

@@ -37,6 +37,14 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
     sideShelf.calculateCoefficients();
 }
 
+int MasteringNetwork::latencyFrames() const noexcept
+{
+    const auto& dynamics = channels[0];
+    return settings.firLength / 2 + DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
+           + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
+           + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples) + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+}
+
 void MasteringNetwork::designFilters (const ParameterSet& parameters)
 {
     const auto plan = BandPlan::forParameters (parameters, settings.realtime);

@@ -31,7 +31,8 @@ struct NetworkSettings
 // The mastering signal path: a linear-phase multiband split with three band
 // compressors, a mid/side stage that makes the bass mono, and an output
 // section of limiters and keyed compressors. Set up (allocating) before use;
-// processing never allocates or locks. Nothing compensates its latency.
+// processing never allocates or locks. It does not compensate its own
+// latency; latencyFrames says how late its output is, for callers that do.
 //
 // It runs a block of up to maxBlockFrames frames at a time, in three steps:
 // the band split with the band compressors, per channel; the mid/side
@@ -42,6 +43,10 @@ class MasteringNetwork
 {
 public:
     void setUp (const ParameterSet& parameters, const NetworkSettings& settings);
+
+    // How many frames the output lags the input once set up: the band split's
+    // dry delay plus the lookaheads of the dynamics in series after it.
+    int latencyFrames() const noexcept;
 
     // In place, any number of frames.
     void processBlock (float* left, float* right, int frames) noexcept;

@@ -31,7 +31,7 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 }
 
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), bandSplit (split), source (p.getSourceBuffer())
+    : processor (p), parameters (values), source (p.getSourceBuffer())
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
@@ -41,17 +41,25 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
     if (! memoryAllows ((size_t) outputChannels * (size_t) plan.outLength * sizeof (float)))
         throw std::bad_alloc();
 
-    // Only what lies outside the processed range stays silent; resampling
-    // fills the range, so clearing it too would be wasted work.
+    networkSettings = NetworkSettings::offline (plan.procRate, plan.firLength);
+    networkSettings.bandSplit = split;
+    networkSettings.maxBlockFrames = 16384;
+    network.setUp (parameters, networkSettings);
+    fedEnd = std::min (plan.outLength, plan.end + network.latencyFrames());
+
+    // Only what lies outside the fed frames stays silent; resampling fills
+    // them, so clearing them too would be wasted work.
     output = makeTrackBuffer (outputChannels, plan.outLength);
     output->clear (0, plan.start);
-    output->clear (plan.end, plan.outLength - plan.end);
+    output->clear (fedEnd, plan.outLength - fedEnd);
 }
 
 bool OfflineMasteringChain::run()
 {
     if (! resample() || ! normalise() || ! applyNetwork())
         return false;
+    // The frames fed past the range were only the network's lead-out.
+    output->clear (plan.end, fedEnd - plan.end);
 
     finalise (detectPeak());
     publish();
@@ -97,6 +105,7 @@ bool OfflineMasteringChain::resample()
 
     const auto available = source->getNumSamples() - plan.srcStart;
     const auto speedRatio = processor.sourceSampleRate / plan.procRate;
+    const auto count = fedEnd - plan.start;
 
     for (int channel = 0; channel < outputChannels; ++channel)
     {
@@ -105,22 +114,22 @@ bool OfflineMasteringChain::resample()
         auto* destination = output->getWritePointer (channel) + plan.start;
         auto written = 0;
 
-        if (sourceChannel >= 0 && available > 0 && plan.count() > 0)
+        if (sourceChannel >= 0 && available > 0 && count > 0)
         {
             const auto* input = source->getReadPointer (sourceChannel, plan.srcStart);
             if (speedRatio == 1.0)
             {
-                written = std::min (plan.count(), available);
+                written = std::min (count, available);
                 std::copy_n (input, written, destination);
             }
             else
             {
-                juce::LagrangeInterpolator().process (speedRatio, input, destination, plan.count(), available, 0);
-                written = plan.count();
+                juce::LagrangeInterpolator().process (speedRatio, input, destination, count, available, 0);
+                written = count;
             }
         }
         // What the source cannot fill stays silent.
-        std::fill (destination + written, destination + plan.count(), 0.0f);
+        std::fill (destination + written, destination + count, 0.0f);
 
         processor.stageProgress = processor.stageProgress + 0.5f;
         if (cancelled())
@@ -138,14 +147,14 @@ bool OfflineMasteringChain::normalise()
 
     const auto peak = processor.robustPeak.load();
     const auto gain = processor.normalisationGain.load();
-    const auto count = (float) plan.count();
+    const auto count = (float) (fedEnd - plan.start);
 
     for (int channel = 0; channel < outputChannels; ++channel)
     {
         auto* samples = output->getWritePointer (channel);
-        for (int start = plan.start; start < plan.end; start += progressBlock)
+        for (int start = plan.start; start < fedEnd; start += progressBlock)
         {
-            const auto frames = std::min (progressBlock, plan.end - start);
+            const auto frames = std::min (progressBlock, fedEnd - start);
             clipAndScale (samples + start, frames, peak, gain);
             const auto share = (float) (start + frames - plan.start) / count;
             setProgress (share, ((float) channel + share) / outputChannels);
@@ -160,29 +169,44 @@ bool OfflineMasteringChain::normalise()
 bool OfflineMasteringChain::applyNetwork()
 {
     enterStage ("Signal processing");
-    const auto count = (float) plan.count();
+    const auto latency = network.latencyFrames();
+    const auto maxFrames = networkSettings.maxBlockFrames;
+    const auto fedFrames = plan.count() + latency;
 
-    auto settings = NetworkSettings::offline (plan.procRate, plan.firLength);
-    settings.bandSplit = bandSplit;
-    settings.maxBlockFrames = 16384;
-    MasteringNetwork network;
-    network.setUp (parameters, settings);
-
+    // Frame i of the network's output is frame i − latency of its input, so
+    // the first `latency` are dropped and the range's last frames come out
+    // while the frames after it, or silence past the track's end, go in.
     std::array<float*, 2> channels { output->getWritePointer (0), output->getWritePointer (1) };
+    juce::AudioBuffer<float> input (outputChannels, maxFrames), result (outputChannels, maxFrames);
+    // Taken here: the two threads below must not touch the buffers' own state.
+    const std::array<const float*, 2> inputs { input.getReadPointer (0), input.getReadPointer (1) };
+    const std::array<float*, 2> results { result.getWritePointer (0), result.getWritePointer (1) };
     ParallelPair bothChannels;
-    for (int blockStart = plan.start; blockStart < plan.end; blockStart += settings.maxBlockFrames)
+    for (int fed = 0; fed < fedFrames; fed += maxFrames)
     {
-        const auto frames = std::min (settings.maxBlockFrames, plan.end - blockStart);
+        const auto frames = std::min (maxFrames, fedFrames - fed);
+        const auto blockStart = plan.start + fed;
+        const auto present = std::clamp (fedEnd - blockStart, 0, frames);
+        for (int c = 0; c < outputChannels; ++c)
+        {
+            input.copyFrom (c, 0, channels[(size_t) c] + blockStart, present);
+            input.clear (c, present, frames - present);
+        }
 
-        if (bandSplit == NetworkSettings::BandSplit::grouped)
-            bothChannels.run ([&] (int c) { network.splitChannel (c, channels[(size_t) c] + blockStart, frames); });
+        if (networkSettings.bandSplit == NetworkSettings::BandSplit::grouped)
+            bothChannels.run ([&] (int c) { network.splitChannel (c, inputs[(size_t) c], frames); });
         else
-            network.splitBlock (channels[0] + blockStart, channels[1] + blockStart, frames);
+            network.splitBlock (inputs[0], inputs[1], frames);
         network.mixMidSide (frames);
-        // The split has taken the block's input, so the result goes in its place.
-        bothChannels.run ([&] (int c) { network.finishChannel (c, channels[(size_t) c] + blockStart, frames); });
+        bothChannels.run ([&] (int c) { network.finishChannel (c, results[(size_t) c], frames); });
 
-        const auto share = (float) (blockStart + frames - plan.start) / count;
+        const auto firstKept = std::max (0, latency - fed);
+        if (firstKept < frames)
+            for (int c = 0; c < outputChannels; ++c)
+                std::copy_n (results[(size_t) c] + firstKept, frames - firstKept,
+                             channels[(size_t) c] + blockStart + firstKept - latency);
+
+        const auto share = (float) (fed + frames) / (float) fedFrames;
         setProgress (share, share);
         bumpProgress();
         if (cancelled())

@@ -17,7 +17,8 @@ public:
 
     // False when the job was cancelled at one of its checks. Only a finished
     // job replaces the processed track, its rate and its range, so a cancel
-    // keeps the previous result.
+    // keeps the previous result. The result is aligned with the source: a
+    // sound at a source frame is at the same moment in the master.
     bool run();
 
 private:
@@ -35,9 +36,14 @@ private:
 
     ProcessorTypeI& processor;
     const ParameterSet parameters;
-    const NetworkSettings::BandSplit bandSplit;
     const IProcessor::BufferPtr source;
     std::pair<double, double> range; // of the track, as fractions
     OfflineJobPlan plan;
+    NetworkSettings networkSettings;
+    MasteringNetwork network;
+    // The network is fed its latency's worth of frames past the range, so
+    // that its output can be moved back into line with the source: the
+    // resampled and normalised frames end here, at the latest at the track's end.
+    int fedEnd = 0;
     IProcessor::BufferPtr output;
 };
