@@ -83,7 +83,7 @@ TEST_F (ProcessingJob, CancelDuringResamplingKeepsThePreviousResult)
 
     EXPECT_EQ (processor->status.load(), Stopped);
     EXPECT_EQ (processor->stageIndex.load(), 0);
-    EXPECT_FLOAT_EQ (processor->stageProgress.load(), 0.5f);
+    EXPECT_LT (processor->stageProgress.load(), 1.0f) << "stopped at a check inside resampling";
 
     EXPECT_EQ (processor->getProcessedBuffer(), previous);
     EXPECT_EQ (processor->targetSampleRate, 44100.0);

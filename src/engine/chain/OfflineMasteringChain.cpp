@@ -4,6 +4,7 @@
 #include "MasteringNetwork.h"
 #include "engine/processor/MemoryBudget.h"
 #include "ParallelPair.h"
+#include "Resampling.h"
 #include "engine/track/TrackBuffer.h"
 #include "dsp/TruePeakMeter.h"
 
@@ -103,39 +104,46 @@ bool OfflineMasteringChain::resample()
     processor.stageName.set ("Analog resampling");
     bumpProgress();
 
-    const auto available = source->getNumSamples() - plan.srcStart;
-    const auto speedRatio = processor.sourceSampleRate / plan.procRate;
+    const auto available = std::max (0, source->getNumSamples() - plan.srcStart);
     const auto count = fedEnd - plan.start;
 
+    // A mono track feeds both channels; channels above the second are ignored.
+    std::array<const float*, outputChannels> inputs {};
+    std::array<float*, outputChannels> destinations {};
     for (int channel = 0; channel < outputChannels; ++channel)
     {
-        // A mono track feeds both channels; channels above the second are ignored.
-        const auto sourceChannel = std::min (channel, source->getNumChannels() - 1);
-        auto* destination = output->getWritePointer (channel) + plan.start;
-        auto written = 0;
-
-        if (sourceChannel >= 0 && available > 0 && count > 0)
-        {
-            const auto* input = source->getReadPointer (sourceChannel, plan.srcStart);
-            if (speedRatio == 1.0)
-            {
-                written = std::min (count, available);
-                std::copy_n (input, written, destination);
-            }
-            else
-            {
-                juce::LagrangeInterpolator().process (speedRatio, input, destination, count, available, 0);
-                written = count;
-            }
-        }
-        // What the source cannot fill stays silent.
-        std::fill (destination + written, destination + count, 0.0f);
-
-        processor.stageProgress = processor.stageProgress + 0.5f;
-        if (cancelled())
-            return false;
+        destinations[(size_t) channel] = output->getWritePointer (channel) + plan.start;
+        if (source->getNumChannels() > 0)
+            inputs[(size_t) channel] = source->getReadPointer (std::min (channel, source->getNumChannels() - 1), plan.srcStart);
     }
-    return true;
+
+    if (source->getNumChannels() == 0 || available == 0 || count <= 0)
+    {
+        for (auto* destination : destinations)
+            std::fill (destination, destination + std::max (0, count), 0.0f);
+        return ! cancelled();
+    }
+
+    if (processor.sourceSampleRate == plan.procRate)
+    {
+        // Equal rates copy the samples untouched; what the source cannot fill stays silent.
+        const auto written = std::min (count, available);
+        for (size_t channel = 0; channel < outputChannels; ++channel)
+        {
+            std::copy_n (inputs[channel], written, destinations[channel]);
+            std::fill (destinations[channel] + written, destinations[channel] + count, 0.0f);
+        }
+        processor.stageProgress = 1.0f;
+        return ! cancelled();
+    }
+
+    return resampleChannels (inputs.data(), available, processor.sourceSampleRate, destinations.data(), count, plan.procRate,
+                             outputChannels, [this] (float share)
+                             {
+                                 processor.stageProgress.store (share, relaxed);
+                                 bumpProgress();
+                                 return ! cancelled();
+                             });
 }
 
 bool OfflineMasteringChain::normalise()

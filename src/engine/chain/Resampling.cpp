@@ -1,0 +1,66 @@
+#include "Resampling.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+// Input is taken a piece at a time so that a long track can be stopped and
+// its progress shown.
+constexpr size_t pieceFrames = 1 << 16;
+
+using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, decltype (&soxr_delete)>;
+
+Resampler makeResampler (double inputRate, double outputRate, int channels)
+{
+    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
+    const auto runtime = soxr_runtime_spec (1);
+    soxr_error_t error = nullptr;
+    Resampler resampler (soxr_create (inputRate, outputRate, (unsigned) channels, &error, &io, &quality, &runtime), soxr_delete);
+    if (error != nullptr || resampler == nullptr)
+        throw std::bad_alloc();
+    return resampler;
+}
+}
+
+bool resampleChannels (const float* const* input, int inputFrames, double inputRate, float* const* output, int outputFrames,
+                       double outputRate, int channels, const std::function<bool (float)>& keepGoing)
+{
+    const auto resampler = makeResampler (inputRate, outputRate, channels);
+    std::vector<const float*> in ((size_t) channels);
+    std::vector<float*> out ((size_t) channels);
+    size_t consumed = 0, produced = 0;
+    const auto wanted = (size_t) std::max (0, outputFrames);
+
+    while (produced < wanted)
+    {
+        const auto inputLeft = consumed < (size_t) inputFrames;
+        for (size_t c = 0; c < (size_t) channels; ++c)
+        {
+            in[c] = input[c] + consumed;
+            out[c] = output[c] + produced;
+        }
+        size_t taken = 0, given = 0;
+        // No input at all tells the resampler to give out what it still holds.
+        const auto error = soxr_process (resampler.get(), inputLeft ? in.data() : nullptr,
+                                         inputLeft ? std::min (pieceFrames, (size_t) inputFrames - consumed) : 0, &taken,
+                                         out.data(), wanted - produced, &given);
+        if (error != nullptr)
+            throw std::bad_alloc();
+        consumed += taken;
+        produced += given;
+        if (! inputLeft && given == 0)
+            break;
+        if (! keepGoing ((float) produced / (float) wanted))
+            return false;
+    }
+
+    for (size_t c = 0; c < (size_t) channels; ++c)
+        std::fill (output[c] + produced, output[c] + wanted, 0.0f);
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+// Band-limited rate conversion through libsoxr at its very high quality,
+// linear phase: alias and image products lie far below -120 dB and the
+// passband is flat to 20 kHz, between any of the usual rates.
+//
+// Fills `outputFrames` frames of each output channel from `inputFrames`
+// frames of the matching input channel: output frame j is the input's
+// moment j / outputRate, and past the input's end the input is silence.
+// `keepGoing` hears the share done between pieces of work and stops it by
+// answering false; the result is then false. Throws std::bad_alloc when the
+// resampler cannot be made.
+bool resampleChannels (const float* const* input, int inputFrames, double inputRate, float* const* output, int outputFrames,
+                       double outputRate, int channels, const std::function<bool (float share)>& keepGoing);
