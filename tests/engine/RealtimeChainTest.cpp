@@ -35,6 +35,37 @@ std::array<std::vector<float>, 2> played (RealtimeMasteringChain& chain, std::ar
     return signal;
 }
 
+// A processor playing a quiet tone in realtime mode: processed, it is many
+// times louder than the tone itself, so an unprocessed block stands out.
+struct QuietTonePlayer
+{
+    static constexpr int blockFrames = 256;
+    std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
+    double phase = 0.0;
+
+    QuietTonePlayer()
+    {
+        writeMasteringParameters (settings);
+        processor->robustPeak = 0.05f;
+        processor->normalisationGain = 0.92f / 0.05f;
+        processor->status = Loaded;
+        processor->prepareRealtime (44100.0);
+    }
+
+    std::array<std::vector<float>, 2> play()
+    {
+        std::array<std::vector<float>, 2> block { std::vector<float> (blockFrames), std::vector<float> (blockFrames) };
+        for (int i = 0; i < blockFrames; ++i, phase += 0.0314)
+            block[0][(size_t) i] = block[1][(size_t) i] = 0.04f * (float) std::sin (phase);
+        lastInput = block[0];
+        float* channels[] = { block[0].data(), block[1].data() };
+        processor->processRealtime (nullptr, 0, channels, 2, blockFrames);
+        return block;
+    }
+
+    std::vector<float> lastInput;
+};
+
 float largestStep (const std::vector<float>& signal, size_t from, size_t to)
 {
     float step = 0.0f;
@@ -82,8 +113,8 @@ TEST (RealtimeChain, RetuningSoundsLikePreparingWithTheNewSettings)
 
         RealtimeMasteringChain retuned, prepared;
         retuned.prepare (settings, 48000.0);
-        auto retuning = retuned.prepareRetune (settings, next);
-        retuned.retune (settings, next, retuning);
+        auto retuning = RealtimeMasteringChain::retuningFor (next, 48000.0);
+        retuned.retune (retuning);
         prepared.prepare (next, 48000.0);
 
         const auto a = played (retuned, input, 512);
@@ -111,8 +142,8 @@ TEST (RealtimeChain, TurningAKnobKeepsTheFilterHistories)
 
         auto next = settings;
         next[(size_t) knob] += 0.02f;
-        auto retuning = chain.prepareRetune (settings, next);
-        chain.retune (settings, next, retuning);
+        auto retuning = RealtimeMasteringChain::retuningFor (next, 44100.0);
+        chain.retune (retuning);
         float* second[] = { signal[0].data() + 4096, signal[1].data() + 4096 };
         chain.process (second, 2, 4096, 0.5f, 1.84f);
 
@@ -181,4 +212,72 @@ TEST (RealtimeChain, AKnobStormDuringPlaybackNeitherStallsNorBreaksTheSound)
 
     EXPECT_FALSE (broken.load());
     EXPECT_GT (blocksDuringStorm, 10) << "the audio thread kept going";
+}
+
+TEST (RealtimeChain, EveryBlockIsProcessedWhileKnobsTurnAThousandTimesASecond)
+{
+    QuietTonePlayer player;
+    for (int warmUp = 0; warmUp < 8; ++warmUp)
+        player.play();
+
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 }, unprocessed { 0 };
+    std::thread audio ([&]
+    {
+        while (playing)
+        {
+            if (player.play()[0] == player.lastInput)
+                ++unprocessed;
+            ++blocks;
+        }
+    });
+
+    juce::Random random (11);
+    for (int change = 0; change < 1000; ++change)
+    {
+        masteringParameters[(size_t) random.nextInt (10)] = random.nextFloat() * 0.5f + 0.25f;
+        player.processor->updateRealtimeParameters();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    playing = false;
+    audio.join();
+
+    EXPECT_EQ (unprocessed.load(), 0) << "of " << blocks.load() << " blocks";
+    EXPECT_GT (blocks.load(), 100);
+}
+
+// A device restart at the same rate, a switch into realtime mode and a preset
+// chosen while playing keep the chain's histories and envelopes: the tone
+// goes on without the drop to silence a new chain would make.
+TEST (RealtimeChain, StateCarriesOverRestartsModeSwitchesAndPresets)
+{
+    QuietTonePlayer player;
+    std::vector<float> heard;
+    const auto listen = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto block = player.play();
+            heard.insert (heard.end(), block[0].begin(), block[0].end());
+        }
+    };
+    listen (40);
+    const auto steady = largestStep (heard, heard.size() - 2048, heard.size());
+
+    auto preset = settings;
+    preset[MasteringParameter::brightness] = 0.55f;
+    preset[MasteringParameter::compression] = 0.35f;
+    const std::function<void()> changes[] = {
+        [&] { player.processor->prepareRealtime (44100.0); }, // device restart, or realtime mode chosen
+        [&] { writeMasteringParameters (preset); player.processor->prepareRealtime (44100.0); },
+    };
+    const auto level = [&] (size_t from) { return juce::FloatVectorOperations::findMaximum (heard.data() + from, 256); };
+    for (const auto& change : changes)
+    {
+        const auto from = heard.size();
+        change();
+        listen (8);
+        EXPECT_LT (largestStep (heard, from - 1, heard.size()), 3.0f * steady) << "steady steps of " << steady;
+        EXPECT_GT (level (from), 0.8f * level (from - 256)) << "no fall towards silence";
+    }
 }

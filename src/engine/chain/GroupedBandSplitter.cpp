@@ -53,14 +53,15 @@ void GroupedBandSplitter::setGains (const BandPlan& plan)
             channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
 }
 
-GroupedBandSplitter::Taps GroupedBandSplitter::tapsFor (const BandPlan& plan, bool lowCutMoved) const
+GroupedBandSplitter::Taps GroupedBandSplitter::designTaps (const BandPlan& plan, int firLength, double sampleRate)
 {
-    // Only the first lowpass follows a knob (LOW FREQ CUT); the others are fixed.
+    GroupedBandSplitter designer;
+    designer.length = firLength;
+    designer.rate = sampleRate;
+    designer.lowpassCount = plan.lowpassCount;
     Taps taps;
-    taps.lowpasses = lowpassTaps;
-    if (lowCutMoved)
-        taps.lowpasses[0] = designLowpass (plan.cutoffsHz[0]);
-    taps.groups = groupTapsFor (plan, taps.lowpasses);
+    taps.lowpasses = designer.designLowpasses (plan);
+    taps.groups = designer.groupTapsFor (plan, taps.lowpasses);
     return taps;
 }
 

@@ -24,15 +24,16 @@ public:
     // Recomputes the group taps; the histories are kept.
     void setGains (const BandPlan& plan);
 
-    // New taps for a running split, made where allocating is allowed and
-    // swapped in where it is not: the histories are kept, so a retuned
-    // split goes on without a gap. Direct convolution only.
+    // New taps for a running split, made where allocating is allowed (from
+    // the plan alone, never from a split in use) and swapped in where it is
+    // not: the histories are kept, so a retuned split goes on without a gap.
+    // Direct convolution only.
     struct Taps
     {
         std::vector<std::vector<float>> lowpasses;
         std::array<std::vector<float>, 3> groups;
     };
-    Taps tapsFor (const BandPlan& plan, bool lowCutMoved) const;
+    static Taps designTaps (const BandPlan& plan, int firLength, double sampleRate);
     void useTaps (Taps& taps) noexcept;
 
     // Up to maxBlockFrames frames. Channels are independent and may run on

@@ -116,9 +116,10 @@ void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
     }
 }
 
-GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, bool lowCutMoved) const
+GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, const NetworkSettings& settings)
 {
-    return groupedSplitter.tapsFor (BandPlan::forParameters (parameters, settings.realtime), lowCutMoved);
+    return GroupedBandSplitter::designTaps (BandPlan::forParameters (parameters, settings.realtime), settings.firLength,
+                                           settings.sampleRate);
 }
 
 void MasteringNetwork::useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept

@@ -65,8 +65,8 @@ public:
     void setUpMonoBassFilter (const ParameterSet& parameters);
 
     // Retuning a running realtime network without a gap: nothing here
-    // allocates but bandSplitTapsFor, which may run beside processing.
-    GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, bool lowCutMoved) const;
+    // allocates but bandSplitTapsFor, which needs no network at all.
+    static GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, const NetworkSettings& settings);
     void useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept;
     void setCompressionRatios (const ParameterSet& parameters) noexcept;
     // The loudness limiters' drive and release; the output limiters keep theirs.

@@ -4,11 +4,6 @@
 
 namespace
 {
-bool differs (const ParameterSet& a, const ParameterSet& b, MasteringParameter::Index index)
-{
-    return a[(size_t) index] != b[(size_t) index];
-}
-
 void normalise (float* samples, int count, float peak, float gain) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -24,31 +19,18 @@ void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sam
     monoPartner.assign ((size_t) chunkFrames, 0.0f);
 }
 
-RealtimeMasteringChain::Retuning RealtimeMasteringChain::prepareRetune (const ParameterSet& previous, const ParameterSet& next) const
+RealtimeMasteringChain::Retuning RealtimeMasteringChain::retuningFor (const ParameterSet& parameters, double sampleRate)
 {
-    using namespace MasteringParameter;
-    Retuning retuning;
-
     // The realtime filters are always 512 taps long: quality changes nothing here.
-    const auto lowCutMoved = differs (previous, next, lowCut);
-    retuning.bandSplit = lowCutMoved || differs (previous, next, lowGain) || differs (previous, next, bodyGain)
-                         || differs (previous, next, clarity) || differs (previous, next, brightness);
-    if (retuning.bandSplit)
-        retuning.taps = network.bandSplitTapsFor (next, lowCutMoved);
-    return retuning;
+    return { parameters, MasteringNetwork::bandSplitTapsFor (parameters, NetworkSettings::forRealtime (sampleRate)) };
 }
 
-void RealtimeMasteringChain::retune (const ParameterSet& previous, const ParameterSet& next, Retuning& retuning) noexcept
+void RealtimeMasteringChain::retune (Retuning& retuning) noexcept
 {
-    using namespace MasteringParameter;
-    if (retuning.bandSplit)
-        network.useBandSplitTaps (retuning.taps);
-    if (differs (previous, next, compression))
-        network.setCompressionRatios (next);
-    if (differs (previous, next, loudness) || differs (previous, next, loudnessRelease))
-        network.setLoudness (next);
-    if (differs (previous, next, lowCutStereo))
-        network.setUpMonoBassFilter (next);
+    network.useBandSplitTaps (retuning.taps);
+    network.setCompressionRatios (retuning.parameters);
+    network.setLoudness (retuning.parameters);
+    network.setUpMonoBassFilter (retuning.parameters);
 }
 
 void RealtimeMasteringChain::process (float* const* channels, int numChannels, int numSamples, float robustPeak,

@@ -17,16 +17,17 @@ public:
     // Filter histories and envelopes start at zero.
     void prepare (const ParameterSet& parameters, double sampleRate);
 
-    // Only what changed between the two parameter sets is retuned, and the
-    // histories are kept. prepareRetune makes the band split's new taps,
-    // where allocating is allowed; retune swaps them in and sets the rest.
+    // New parameters for a running chain at `sampleRate`: retuningFor makes
+    // them where allocating is allowed, from the parameters alone; retune
+    // puts them all in place without allocating, keeping the histories and
+    // envelopes, and leaves the replaced taps in `retuning` to be freed.
     struct Retuning
     {
-        bool bandSplit = false;
+        ParameterSet parameters {};
         GroupedBandSplitter::Taps taps;
     };
-    Retuning prepareRetune (const ParameterSet& previous, const ParameterSet& next) const;
-    void retune (const ParameterSet& previous, const ParameterSet& next, Retuning& retuning) noexcept;
+    static Retuning retuningFor (const ParameterSet& parameters, double sampleRate);
+    void retune (Retuning& retuning) noexcept;
 
     // In place. Channels beyond the second pass unchanged; a single channel
     // is mastered as if both sides carried it. A gain that is not finite

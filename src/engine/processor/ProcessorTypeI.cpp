@@ -51,37 +51,48 @@ void ProcessorTypeI::runClaimedJob()
 
 void ProcessorTypeI::prepareRealtime (double sampleRate)
 {
-    const auto parameters = readMasteringParameters();
-    auto fresh = std::make_unique<RealtimeMasteringChain>();
-    fresh->prepare (parameters, sampleRate);
+    // At the same rate the chain in use is retuned, so its state carries over.
+    if (realtimePrepared && sampleRate == realtimeSampleRate)
     {
-        const SpinGate::Scope hold (busy);
-        std::swap (realtimeChain, fresh);
-        parameterSnapshot = parameters;
-        realtimeSampleRate = sampleRate;
+        updateRealtimeParameters();
+        return;
     }
-    // The chain replaced, if any, is freed here, off the audio thread.
+    const auto parameters = readMasteringParameters();
+    auto change = std::make_unique<RealtimeChange>();
+    change->chain = std::make_unique<RealtimeMasteringChain>();
+    change->chain->prepare (parameters, sampleRate);
+    realtimeChanges.offer (std::move (change));
+    parameterSnapshot = parameters;
+    realtimeSampleRate = sampleRate;
+    realtimePrepared = true;
 }
 
 void ProcessorTypeI::updateRealtimeParameters()
 {
-    if (realtimeChain == nullptr)
+    if (! realtimePrepared)
         return;
 
     const auto next = readMasteringParameters();
-    auto retuning = realtimeChain->prepareRetune (parameterSnapshot, next);
-    {
-        const SpinGate::Scope hold (busy);
-        realtimeChain->retune (parameterSnapshot, next, retuning);
-        parameterSnapshot = next;
-    }
+    auto retuning = RealtimeMasteringChain::retuningFor (next, realtimeSampleRate);
+    // A new chain not yet taken is still this thread's to tune.
+    auto change = realtimeChanges.withdraw();
+    if (change != nullptr && change->chain != nullptr)
+        change->chain->retune (retuning);
+    else
+        change = std::make_unique<RealtimeChange> (RealtimeChange { nullptr, std::move (retuning) });
+    realtimeChanges.offer (std::move (change));
+    parameterSnapshot = next;
 }
 
 void ProcessorTypeI::processRealtime (const float* const*, int, float* const* outputs, int numOutputs, int numSamples)
 {
-    if (! busy.tryEnter())
-        return;
+    realtimeChanges.takeNewest ([this] (RealtimeChange& change)
+    {
+        if (change.chain != nullptr)
+            std::swap (realtimeChain, change.chain);
+        else if (realtimeChain != nullptr)
+            realtimeChain->retune (change.retuning);
+    });
     if (realtimeChain != nullptr && status.load() != Processing)
         realtimeChain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
-    busy.leave();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HandOver.h"
 #include "IProcessor.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/chain/RealtimeMasteringChain.h"
@@ -8,10 +9,11 @@
 
 // The one concrete processor: the offline job and the realtime chain.
 //
-// The realtime chain is guarded by `busy`. Preparing and retuning do their
-// allocating work on the caller's thread outside the gate and hold it only
-// to swap; the audio thread tries the gate once and, when it is held, plays
-// that block unprocessed.
+// The realtime chain belongs to the audio thread. Preparing and retuning
+// (message thread) build a new chain or a retuning and hand it over without
+// a lock; the audio thread puts it in place before its next block, so every
+// block goes through one whole, consistent chain. A retuning keeps the
+// chain's histories and envelopes; only a new device rate starts a new chain.
 class ProcessorTypeI : public IProcessor
 {
 public:
@@ -25,11 +27,19 @@ public:
     void prepareRealtime (double sampleRate) override;
     void updateRealtimeParameters() override;
 
-    // The parameters the realtime chain was last tuned to.
+    // The parameters and rate of the chain last handed over (message thread).
     ParameterSet parameterSnapshot {};
     double realtimeSampleRate = 44100.0;
 
 private:
+    struct RealtimeChange
+    {
+        std::unique_ptr<RealtimeMasteringChain> chain; // a new chain, or
+        RealtimeMasteringChain::Retuning retuning;     // new parameters for the one in use
+    };
+
     double processedSampleRate = 44100.0;
-    std::unique_ptr<RealtimeMasteringChain> realtimeChain;
+    bool realtimePrepared = false;
+    HandOver<RealtimeChange> realtimeChanges;
+    std::unique_ptr<RealtimeMasteringChain> realtimeChain; // the audio thread's
 };
