@@ -1,5 +1,5 @@
-#include "dsp/TruePeakMeter.h"
 #include "engine/chain/MasteringNetwork.h"
+#include "engine/chain/Resampling.h"
 #include "engine/processor/OfflineJobPlan.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/CapturedDiagnostics.h"
@@ -197,25 +197,35 @@ TEST (OfflineChain, TruePeakLeavesTheSamplePeakBelowTheCeiling)
     EXPECT_LT (output.getMagnitude (0, output.getNumSamples()), 0.8414f * 0.95f);
 }
 
-TEST (OfflineChain, TruePeakPutsTheTruePeakAtTheCeiling)
+// The master's band-limited reconstruction, which a converter or an encoder
+// makes of it, meets the ceiling: measured here at eight times the rate with
+// the finest resampling, the tones' crests between samples and the ringing
+// of their abrupt ends included.
+TEST (OfflineChain, TruePeakPutsTheReconstructedPeakAtTheCeiling)
 {
-    // The written true peak, not an estimate above it, meets the ceiling:
-    // tones high enough that their crests fall between samples.
-    for (const auto frequency : { 1000.0, 5000.0, 8000.0 })
-    {
-        juce::AudioBuffer<float> tone (2, 20000);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / 44100.0 + c));
+    for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+        for (const auto frequency : { 1000.0, 5000.0, 8000.0, 15000.0 })
+        {
+            juce::AudioBuffer<float> tone (2, (int) (rate / 2));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < tone.getNumSamples(); ++i)
+                    tone.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate + c));
 
-        Job job (std::move (tone));
-        job.set (MasteringParameter::truePeak, 1.0f);
-        const auto& output = job.run();
-        float peak = 0.0f;
-        for (int c = 0; c < 2; ++c)
-            peak = std::max (peak, truePeakOf (output.getReadPointer (c), output.getNumSamples(), 44100.0));
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (peak), -1.5f, 0.01f) << frequency << " Hz";
-    }
+            Job job (std::move (tone), rate);
+            job.set (MasteringParameter::truePeak, 1.0f);
+            const auto& output = job.run();
+            float reconstructed = 0.0f;
+            for (int c = 0; c < 2; ++c)
+            {
+                std::vector<float> fine ((size_t) output.getNumSamples() * 8 + 4096);
+                const float* in[] = { output.getReadPointer (c) };
+                float* out[] = { fine.data() };
+                ASSERT_TRUE (resampleChannels (in, output.getNumSamples(), rate, out, (int) fine.size(), rate * 8.0, 1, [] (float) { return true; }));
+                reconstructed = std::max (reconstructed, juce::FloatVectorOperations::findMaximum (fine.data(), (int) fine.size()));
+                reconstructed = std::max (reconstructed, -juce::FloatVectorOperations::findMinimum (fine.data(), (int) fine.size()));
+            }
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (reconstructed), -1.5f, 0.02f) << frequency << " Hz at " << rate;
+        }
 }
 
 TEST (OfflineChain, SelectionLeavesTheRestSilent)

@@ -6,7 +6,6 @@
 #include "ParallelPair.h"
 #include "Resampling.h"
 #include "engine/track/TrackBuffer.h"
-#include "dsp/TruePeakMeter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,19 +230,21 @@ float OfflineMasteringChain::detectPeak()
 
     if (parameters[MasteringParameter::truePeak] > 0.5f)
     {
-        // Measured over the processed range alone, from silence to silence.
-        std::vector<TruePeakMeter> meters (outputChannels, TruePeakMeter (plan.procRate));
-        for (int start = plan.start; start < plan.end; start += progressBlock)
+        // The reconstructed signal, not a meter's estimate of it, must stay
+        // under the ceiling: measured over the processed range alone, from
+        // silence to silence.
+        for (int channel = 0; channel < outputChannels; ++channel)
         {
-            const auto frames = std::min (progressBlock, plan.end - start);
-            for (int channel = 0; channel < outputChannels; ++channel)
-                meters[(size_t) channel].process (output->getReadPointer (channel, start), frames);
-            const auto share = (float) (start + frames - plan.start) / count;
-            setProgress (share, share);
-            bumpProgress();
+            const auto channelPeak = reconstructedPeak (output->getReadPointer (channel, plan.start), plan.count(), plan.procRate,
+                                                        [this, channel] (float share)
+                                                        {
+                                                            const auto overall = ((float) channel + share) / outputChannels;
+                                                            setProgress (overall, overall);
+                                                            bumpProgress();
+                                                            return true;
+                                                        });
+            peak = std::max (peak, channelPeak.value_or (0.0f));
         }
-        for (const auto& meter : meters)
-            peak = std::max (peak, meter.peak());
     }
     else
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 // Band-limited rate conversion through libsoxr at its very high quality,
 // linear phase: alias and image products lie far below -120 dB and the
@@ -14,3 +15,10 @@
 // resampler cannot be made.
 bool resampleChannels (const float* const* input, int inputFrames, double inputRate, float* const* output, int outputFrames,
                        double outputRate, int channels, const std::function<bool (float share)>& keepGoing);
+
+// The largest magnitude of the channel's band-limited reconstruction, from
+// silence to silence, found by resampling it to eight times its rate: what a
+// converter or a lossy encoder will make of it, within a hundredth of a dB.
+// Nothing when `keepGoing` answers false.
+std::optional<float> reconstructedPeak (const float* samples, int frames, double rate,
+                                        const std::function<bool (float share)>& keepGoing);
