@@ -14,7 +14,7 @@ const std::string masterOptions =
     "                          loudness compression quality lowCutStereo loudnessRelease (0..1),\n"
     "                          ceiling (dB, -6..0), truePeak (0 or 1); may be repeated\n"
     "  --ceiling DB            output ceiling, -6..0 dB\n"
-    "  --true-peak on|off      put the true peak (ITU-R BS.1770) instead of the sample peak at the ceiling\n"
+    "  --true-peak on|off      keep the reconstructed signal, not only its samples, under the ceiling\n"
     "  --target-lufs L         bring the written integrated loudness to L (-30..-5 LUFS), the ceiling kept\n"
     "  --rate same|44100|48000|88200|96000   processing rate (default: same)\n"
     "  --bits 16|24|32         default 24; FLAC takes 16 or 24\n"
