@@ -45,6 +45,8 @@ TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
     EXPECT_FALSE (scene.saveScene.isVisible());
     EXPECT_EQ (scene.feedback.area.text, "SAVED");
     EXPECT_EQ (scene.feedback.area.detail, juce::StringArray ("Song.velmora.aiff", "in " + folder.file ({}).getFullPathName()));
+    ASSERT_TRUE (runUntil ([this] { return scene.feedback.area.detail.size() == 3; })) << "the written file's figures follow";
+    EXPECT_TRUE (scene.feedback.area.detail[2].matchesWildcard ("-* LUFS  -0.3 dBTP*", false)) << scene.feedback.area.detail[2];
     saveArtefact (scene, "main-screen-saved.png");
 
     const auto reader = AudioFixtures::reader (folder.file ("Song.velmora.aiff"));

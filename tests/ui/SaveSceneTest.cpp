@@ -39,10 +39,36 @@ TEST_F (SaveScreen, LaysOutItsChoices)
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
         { &scene.closeButton, { 988, 20, 32, 32 } },  { &scene.bitDepthLabel, { 300, 100, 440, 30 } },
         { &scene.bits32Button, { 510, 130, 100, 25 } }, { &scene.ditherBox, { 300, 205, 160, 25 } },
-        { &scene.aiffButton, { 405, 280, 100, 25 } },  { &scene.saveButton, { 300, 330, 100, 30 } },
+        { &scene.aiffButton, { 405, 280, 100, 25 } },  { &scene.flacButton, { 510, 280, 100, 25 } },
+        { &scene.saveButton, { 300, 330, 100, 30 } },
     };
     for (const auto& [component, bounds] : placements)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+}
+
+// Only WAV holds 32 bits: AIFF and FLAC take the choice away, rather than
+// refusing after the dialog.
+TEST_F (SaveScreen, ThirtyTwoBitsAreOfferedForWavAlone)
+{
+    click (scene.bits32Button);
+    for (auto* type : { &scene.aiffButton, &scene.flacButton })
+    {
+        click (*type);
+        EXPECT_FALSE (scene.bits32Button.isEnabled());
+        EXPECT_EQ (scene.bitDepth, 24) << "32 bits give way to 24";
+        click (scene.bits32Button);
+        EXPECT_EQ (scene.bitDepth, 24);
+        click (scene.wavButton);
+        EXPECT_TRUE (scene.bits32Button.isEnabled());
+        click (scene.bits32Button);
+    }
+
+    click (scene.flacButton);
+    scene.fileChosen (folder.file ("Out"));
+    const auto reader = AudioFixtures::reader (folder.file ("Out.flac"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "FLAC file");
+    EXPECT_EQ (reader->bitsPerSample, 24u);
 }
 
 TEST_F (SaveScreen, ThirtyTwoBitsGreyTheDitherBoxAndTheChoicesLatch)
@@ -76,6 +102,7 @@ TEST_F (SaveScreen, TheConfirmedFileIsWrittenInTheTypeItsNameSays)
         { "Out.WAV", "aiff", "Out.WAV", "WAV file" },
         { "Out.velmora", "aiff", "Out.velmora.aiff", "AIFF file" },
         { "Out.mp3", "wav", "Out.mp3.wav", "WAV file" },
+        { "Out.flac", "aiff", "Out.flac", "FLAC file" },
     };
     for (const auto& c : cases)
     {
@@ -119,15 +146,6 @@ TEST_F (SaveScreen, ANameItExtendsIsAskedAboutAndTheLoadedTrackIsNeverReplaced)
 
 TEST_F (SaveScreen, FailuresAreShownAndTheScreenStaysOpen)
 {
-    click (scene.bits32Button);
-    click (scene.aiffButton);
-    scene.fileChosen (folder.file ("Out.aiff"));
-    EXPECT_TRUE (scene.isVisible());
-    EXPECT_TRUE (alertMessage ("Save failed").contains ("32-bit"));
-    EXPECT_FALSE (folder.file ("Out.aiff").exists());
-    closeAllAlerts();
-
-    click (scene.wavButton);
     scene.fileChosen (folder.file ("missing folder/Out.wav"));
     EXPECT_TRUE (scene.isVisible());
     EXPECT_TRUE (alertMessage ("Save failed").contains ("folder does not exist"));

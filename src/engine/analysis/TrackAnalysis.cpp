@@ -91,7 +91,7 @@ std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& trac
     return measured (meter.integratedLoudness.load());
 }
 
-std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file)
+std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std::atomic<bool>* interrupted)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -104,6 +104,8 @@ std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file)
     juce::AudioBuffer<float> block (channels, blockFrames);
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += blockFrames)
     {
+        if (interrupted != nullptr && interrupted->load())
+            return std::nullopt;
         const auto count = (int) std::min<juce::int64> (blockFrames, reader->lengthInSamples - start);
         if (! reader->read (&block, 0, count, start, true, true))
             return std::nullopt;

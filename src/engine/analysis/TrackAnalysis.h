@@ -58,5 +58,6 @@ std::optional<TrackAnalysis> analyseTrack (const juce::AudioBuffer<float>& track
 // The integrated loudness alone, without the peaks' cost.
 std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& track, double sampleRate);
 
-// A file as written, read a block at a time; nothing when it cannot be read.
-std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file);
+// A file as written, read a block at a time; nothing when it cannot be read
+// or once `interrupted` turns true.
+std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std::atomic<bool>* interrupted = nullptr);

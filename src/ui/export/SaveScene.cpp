@@ -14,8 +14,9 @@ SaveScene::SaveScene()
     addAndMakeVisible (fileTypeLabel);
     wavButton.setUp (".wav", this, true);
     aiffButton.setUp (".aiff", this);
+    flacButton.setUp (".flac", this);
     addAndMakeVisible (ditherLabel);
-    for (auto* button : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton })
+    for (auto* button : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton, &flacButton })
         addAndMakeVisible (*button);
 
     ditherBox.addItem ("None", 1);
@@ -60,6 +61,8 @@ void SaveScene::resized()
     wavButton.setBounds (row.removeFromLeft (100));
     row.removeFromLeft (5);
     aiffButton.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (5);
+    flacButton.setBounds (row.removeFromLeft (100));
     area.removeFromTop (25);
     saveButton.setBounds (area.removeFromTop (30).removeFromLeft (100));
 }
@@ -92,10 +95,17 @@ void SaveScene::chooseFormat (const juce::String& format)
     fileFormat = format;
     wavButton.isActive = format == "wav";
     aiffButton.isActive = format == "aiff";
+    flacButton.isActive = format == "flac";
+    // Only WAV holds 32 bits: the choice is not offered for the others.
+    bits32Button.setEnabled (format == "wav");
+    if (format != "wav" && bitDepth == 32)
+        chooseBitDepth (24);
 }
 
 void SaveScene::buttonClicked (VLButton* button)
 {
+    if (! button->isEnabled())
+        return;
     if (button == &bits16Button)
         chooseBitDepth (16);
     else if (button == &bits24Button)
@@ -106,11 +116,13 @@ void SaveScene::buttonClicked (VLButton* button)
         chooseFormat ("wav");
     else if (button == &aiffButton)
         chooseFormat ("aiff");
+    else if (button == &flacButton)
+        chooseFormat ("flac");
 
-    for (auto* choice : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton })
+    for (auto* choice : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton, &flacButton })
         choice->updateColours();
 
-    if (button != &saveButton || ! saveButton.isEnabled())
+    if (button != &saveButton)
         return;
 
     if (const auto reason = whyNothingCanBeSaved(); reason.isNotEmpty())
@@ -145,7 +157,7 @@ ExportSettings SaveScene::currentSettings() const
 {
     ExportSettings settings;
     settings.bitDepth = bitDepth;
-    settings.format = fileFormat == "aiff" ? TrackFormat::aiff : TrackFormat::wav;
+    settings.format = trackFormatNamed (fileFormat.toStdString()).value_or (TrackFormat::wav);
     settings.dither = (DitherType) ditherBox.getSelectedId();
     return settings;
 }
@@ -160,10 +172,11 @@ void SaveScene::fileChosen (const juce::File& chosen)
     }
 
     // The file written is the one the dialog confirmed when its name says a
-    // type this screen writes; any other name gets the chosen type's
-    // extension, and the question about replacing is asked again for it.
+    // type this screen writes at the chosen depth; any other name gets the
+    // chosen type's extension, and the question about replacing is asked
+    // again for it.
     const auto typed = trackFormatOfExtension (chosen.getFileExtension());
-    const auto writable = typed && *typed != TrackFormat::flac;
+    const auto writable = typed && (*typed == TrackFormat::wav || bitDepth != 32);
     const auto target = writable ? chosen : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
     const auto format = writable ? *typed : currentSettings().format;
     if (target == chosen || ! target.exists())

@@ -36,7 +36,7 @@ public:
     juce::Label bitDepthLabel { {}, "Target bitrate:" };
     VLButton bits16Button, bits24Button, bits32Button;
     juce::Label fileTypeLabel { {}, "Target file type:" };
-    VLButton wavButton, aiffButton;
+    VLButton wavButton, aiffButton, flacButton;
     juce::Label ditherLabel { {}, "Target dithering:" };
     juce::ComboBox ditherBox;
     VLButton saveButton;

@@ -1,7 +1,6 @@
 #include "MainScene.h"
 
 #include "MainSceneColours.h"
-#include "persistence/FileIdentity.h"
 #include "ui/overlays/Artwork.h"
 
 namespace
@@ -64,7 +63,9 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     saveScene.processor = processor;
     saveScene.onSaved = [this] (const juce::File& written)
     {
-        feedback.showMessage ("SAVED", 0, { written.getFileName(), "in " + folderOf (written).getFullPathName() });
+        savedFile = written;
+        showSaved ({});
+        savedMeasurer.measure (written);
     };
     processingScene.processor = processor;
     buildControls();

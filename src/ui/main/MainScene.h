@@ -155,7 +155,10 @@ private:
                                             } };
 
     // Each view's loudness figures, measured beside everything else.
-    TrackMeasurer sourceMeasurer, processedMeasurer;
+    TrackMeasurer sourceMeasurer, processedMeasurer, savedMeasurer;
+    juce::File savedFile;
+    // The message after a save: the file, its folder and, once measured, its figures.
+    void showSaved (const juce::String& figures);
     void measureProcessedTrack();
     void showMeasurements();
 

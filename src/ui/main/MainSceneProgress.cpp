@@ -2,6 +2,7 @@
 // the two modes it puts the screen in.
 #include "MainScene.h"
 
+#include "persistence/FileIdentity.h"
 #include "shared/Diagnostics.h"
 #include "ui/waveform/LoudnessFigures.h"
 
@@ -134,6 +135,16 @@ void MainScene::showMeasurements()
         processedView.setFigures (text, overs);
         writeDiagnosticLine ("Processed loudness : " + loudnessSentence (*processed).toStdString());
     }
+    if (const auto saved = savedMeasurer.takeResult())
+        showSaved (loudnessFiguresText (*saved));
+}
+
+void MainScene::showSaved (const juce::String& figures)
+{
+    juce::StringArray detail { savedFile.getFileName(), "in " + folderOf (savedFile).getFullPathName() };
+    if (figures.isNotEmpty())
+        detail.add (figures);
+    feedback.showMessage ("SAVED", 0, detail);
 }
 
 bool MainScene::hasProcessedTrack() const

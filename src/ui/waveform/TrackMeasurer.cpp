@@ -7,11 +7,21 @@ TrackMeasurer::~TrackMeasurer()
 
 void TrackMeasurer::measure (std::shared_ptr<const Buffer> track, juce::Range<int> frames, double rate)
 {
+    start ([this, track = std::move (track), frames, rate] { return analyseTrack (*track, rate, frames, {}, &stopRequested); });
+}
+
+void TrackMeasurer::measure (const juce::File& file)
+{
+    start ([this, file] { return analyseAudioFile (file, &stopRequested); });
+}
+
+void TrackMeasurer::start (std::function<std::optional<TrackAnalysis>()> measurement)
+{
     forget();
     stopRequested = false;
-    worker = std::thread ([this, track = std::move (track), frames, rate]
+    worker = std::thread ([this, measurement = std::move (measurement)]
     {
-        auto figures = analyseTrack (*track, rate, frames, {}, &stopRequested);
+        auto figures = measurement();
         const std::lock_guard<std::mutex> lock (resultLock);
         if (! stopRequested)
             result = std::move (figures);

@@ -3,6 +3,7 @@
 #include "engine/analysis/TrackAnalysis.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,8 @@ public:
 
     // Measures `frames` of `track` at `rate`; the track is held until done.
     void measure (std::shared_ptr<const Buffer> track, juce::Range<int> frames, double rate);
+    // Measures an audio file as it reads back.
+    void measure (const juce::File& file);
     void forget();
 
     // The figures of a finished measurement, given once; nothing before.
@@ -30,6 +33,8 @@ public:
     TrackMeasurer& operator= (const TrackMeasurer&) = delete;
 
 private:
+    void start (std::function<std::optional<TrackAnalysis>()> measurement);
+
     std::thread worker;
     std::atomic<bool> stopRequested { false };
     std::mutex resultLock;
