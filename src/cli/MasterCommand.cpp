@@ -161,8 +161,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (! mastered.track)
         return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString());
 
-    auto range = processedRange (processor, *mastered.track);
-    range.applyGain (mastered.gain);
+    const auto range = processedRange (processor, *mastered.track);
     const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
     if (written.failed() && session.interrupted)
         return session.interruptedRun();

@@ -15,17 +15,12 @@ juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor
 struct MasteringPasses
 {
     IProcessor::BufferPtr track; // null when no job finished
-    float gain = 1.0f;           // to apply to the processed range before writing
     int passes = 0;
     std::optional<std::string> shortfall; // why the target was not reached
 };
 
-// Masters the loaded track at `parameters`. With a target loudness, the
-// processed range is brought to it: a louder master is turned down by the
-// gain (exact, as the ceiling stage is linear); a quieter one is mastered
-// again with the least LOUDNESS drive that reaches the target, found by
-// bisection, then turned down onto it. Where even the full drive falls
-// short, the full drive's master is kept and `shortfall` says by how much.
-// Stops as soon as `interrupted` turns true.
+// Masters the loaded track at `parameters`, bringing the processed range to
+// the target loudness when there is one, as the engine's job does for the
+// app. Stops as soon as `interrupted` turns true.
 MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shared_ptr<ProcessorTypeI>& processor,
-                               ParameterSet parameters, const std::atomic<bool>& interrupted, ProgressDisplay& progress);
+                               const ParameterSet& parameters, const std::atomic<bool>& interrupted, ProgressDisplay& progress);

@@ -1,3 +1,4 @@
+#include "engine/analysis/TrackAnalysis.h"
 #include "engine/chain/MasteringNetwork.h"
 #include "engine/chain/Resampling.h"
 #include "engine/processor/OfflineJobPlan.h"
@@ -171,6 +172,55 @@ TEST (OfflineChain, IsTheNetworkMovedBackByItsLatencyAndScaledToTheCeiling)
         worst = std::max ({ worst, std::abs (output.getSample (0, i) - left[(size_t) (i + latency)] * gain),
                             std::abs (output.getSample (1, i) - right[(size_t) (i + latency)] * gain) });
     EXPECT_LT (worst, 1.0e-4f);
+}
+
+// The app's job and the tool share this search: a louder master is turned
+// down in one pass, a quieter one mastered again with more drive, and a
+// target beyond the full drive is said to be out of reach.
+TEST (OfflineChain, ATargetLoudnessIsReachedOrItsShortfallSaid)
+{
+    const auto loudnessAt = [] (float drive)
+    {
+        Job job (music (2, 88200));
+        job.set (MasteringParameter::loudness, drive);
+        return *integratedLoudnessOf (job.run(), 44100.0);
+    };
+    const auto chosen = loudnessAt (0.0f), full = loudnessAt (1.0f);
+    ASSERT_GT (full - chosen, 2.0) << "the drive must have room to search";
+
+    const struct
+    {
+        double target;
+        int leastPasses, mostPasses;
+        const char* shortfall;
+    } cases[] = {
+        { chosen - 6.0, 1, 1, "" },
+        { 0.5 * (chosen + full), 3, 8, "" },
+        { full + 2.0, 2, 2, "the full LOUDNESS drive reaches *, short of *; mastered at the full drive" },
+    };
+    for (const auto& c : cases)
+    {
+        Job job (music (2, 88200));
+        job.set (MasteringParameter::loudness, 0.0f);
+        job.processor->targetLoudness = c.target;
+        const auto& output = job.run();
+        const auto reached = integratedLoudnessOf (output, 44100.0);
+        ASSERT_TRUE (reached.has_value());
+        if (*c.shortfall == '\0')
+        {
+            EXPECT_NEAR (*reached, c.target, 0.05) << c.target;
+        }
+        EXPECT_TRUE (job.processor->loudnessShortfall.matchesWildcard (c.shortfall, false)) << job.processor->loudnessShortfall;
+        EXPECT_GE (job.processor->loudnessPass.load(), c.leastPasses) << c.target;
+        EXPECT_LE (job.processor->loudnessPass.load(), c.mostPasses) << c.target;
+    }
+
+    juce::AudioBuffer<float> silence (2, 44100);
+    silence.clear();
+    Job silent (std::move (silence));
+    silent.processor->targetLoudness = -14.0;
+    silent.run();
+    EXPECT_EQ (silent.processor->loudnessShortfall, "it is silent: no loudness to bring to -14.00 LUFS");
 }
 
 TEST (OfflineChain, PutsTheSamplePeakAtTheCeiling)

@@ -2,6 +2,7 @@
 
 #include "shared/Diagnostics.h"
 #include "MasteringNetwork.h"
+#include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/MemoryBudget.h"
 #include "ParallelPair.h"
 #include "Resampling.h"
@@ -62,8 +63,18 @@ bool OfflineMasteringChain::run()
     output->clear (plan.end, fedEnd - plan.end);
 
     finalise (detectPeak());
-    publish();
     return true;
+}
+
+std::optional<double> OfflineMasteringChain::processedLoudness() const
+{
+    const juce::AudioBuffer<float> processed (output->getArrayOfWritePointers(), outputChannels, plan.start, plan.count());
+    return integratedLoudnessOf (processed, plan.procRate);
+}
+
+void OfflineMasteringChain::scaleProcessedRange (float gain)
+{
+    output->applyGain (plan.start, plan.count(), gain);
 }
 
 void OfflineMasteringChain::publish()

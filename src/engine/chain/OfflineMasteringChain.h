@@ -5,6 +5,7 @@
 #include "engine/processor/OfflineJobPlan.h"
 #include "engine/processor/ProcessorTypeI.h"
 
+#include <optional>
 #include <utility>
 
 // The stages of one offline job, publishing progress in the processor's
@@ -15,11 +16,20 @@ public:
     OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
                            NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
-    // False when the job was cancelled at one of its checks. Only a finished
-    // job replaces the processed track, its rate and its range, so a cancel
-    // keeps the previous result. The result is aligned with the source: a
-    // sound at a source frame is at the same moment in the master.
+    // False when the job was cancelled at one of its checks. The result is
+    // aligned with the source: a sound at a source frame is at the same
+    // moment in the master.
     bool run();
+
+    // The integrated loudness of the processed range of a finished run, and
+    // a gain applied to that range alone (the ceiling stage is linear, so a
+    // master may be turned down after it).
+    std::optional<double> processedLoudness() const;
+    void scaleProcessedRange (float gain);
+
+    // Makes a finished run the processor's processed track, with its rate
+    // and range. Only this replaces them, so a cancel keeps the previous result.
+    void publish();
 
 private:
     bool resample();
@@ -27,7 +37,6 @@ private:
     bool applyNetwork();
     float detectPeak();
     void finalise (float peak);
-    void publish();
 
     void enterStage (const char* name);
     void bumpProgress();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The mastering processor as the rest of the program sees it. Loads and jobs
@@ -105,6 +106,15 @@ public:
     // Why the last load did not replace the track, as a short phrase ("it is
     // a folder"); empty after a good load.
     juce::String loadFailureReason;
+
+    // The integrated loudness a job brings its processed range to; none
+    // leaves the chain as it is. Set before the job is claimed.
+    std::optional<double> targetLoudness;
+    // The pass a job is in (a loudness search masters more than once), and
+    // why the last job's search fell short of its target, as a sentence, or
+    // empty; written by the job before it announces its status.
+    std::atomic<int> loudnessPass { 0 };
+    juce::String loudnessShortfall;
 
     // Why the last job stopped without being cancelled, as a short phrase;
     // empty after a finished or cancelled job. Written by the job before it

@@ -1,5 +1,6 @@
 #include "ProcessorTypeI.h"
 
+#include "LoudnessSearch.h"
 #include "engine/chain/OfflineMasteringChain.h"
 
 #include <system_error>
@@ -14,17 +15,41 @@ void ProcessorTypeI::runClaimedJob()
 {
     busy.waitUntilFree();
 
-    stageCount = 5;
-    stageProgress = 0.0f;
-    stageFraction = 0.0f;
-    stageIndex = 0;
-
     jobFailureReason.clear();
+    loudnessShortfall.clear();
     auto finished = false;
     try
     {
-        OfflineMasteringChain chain (*this, readMasteringParameters());
-        finished = chain.run();
+        const auto parameters = readMasteringParameters();
+        // Each pass shows its own stages; a loudness search shows its passes.
+        auto pass = 0;
+        const auto masterAt = [this, &parameters, &pass] (float drive) -> std::unique_ptr<OfflineMasteringChain>
+        {
+            stageCount = 5;
+            stageProgress = 0.0f;
+            stageFraction = 0.0f;
+            stageIndex = 0;
+            loudnessPass = ++pass;
+            auto withDrive = parameters;
+            withDrive[MasteringParameter::loudness] = drive;
+            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive);
+            return chain->run() ? std::move (chain) : nullptr;
+        };
+
+        std::unique_ptr<OfflineMasteringChain> result;
+        if (const auto target = targetLoudness)
+        {
+            auto search = searchLoudness (*target, parameters[MasteringParameter::loudness], masterAt);
+            result = std::move (search.pass);
+            loudnessShortfall = search.shortfall;
+        }
+        else
+        {
+            result = masterAt (parameters[MasteringParameter::loudness]);
+        }
+        if (result != nullptr)
+            result->publish();
+        finished = result != nullptr;
     }
     catch (const std::bad_alloc&)
     {

@@ -1,0 +1,81 @@
+#include "LoudnessSearch.h"
+
+#include <cmath>
+
+namespace
+{
+float gainFor (double fromLufs, double toLufs)
+{
+    return (float) std::pow (10.0, (toLufs - fromLufs) / 20.0);
+}
+
+juce::String lufs (double value)
+{
+    return juce::String (value, 2) + " LUFS";
+}
+}
+
+LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
+                               const std::function<std::unique_ptr<OfflineMasteringChain> (float)>& masterAt)
+{
+    LoudnessSearch search;
+    const auto run = [&] (float drive)
+    {
+        ++search.passes;
+        return masterAt (drive);
+    };
+
+    search.pass = run (chosenDrive);
+    if (search.pass == nullptr)
+        return search;
+    const auto chosen = search.pass->processedLoudness();
+    if (! chosen)
+    {
+        search.shortfall = "it is silent: no loudness to bring to " + lufs (targetLufs);
+        return search;
+    }
+    if (*chosen >= targetLufs)
+    {
+        search.pass->scaleProcessedRange (gainFor (*chosen, targetLufs));
+        return search;
+    }
+
+    // Quieter than the target: find the least drive that reaches it.
+    search.pass.reset();
+    auto loudest = run (1.0f);
+    if (loudest == nullptr)
+        return search;
+    auto reached = loudest->processedLoudness();
+    if (! reached || *reached < targetLufs)
+    {
+        search.shortfall = "the full LOUDNESS drive reaches " + (reached ? lufs (*reached) : juce::String ("no loudness")) + ", short of "
+                         + lufs (targetLufs) + "; mastered at the full drive";
+        search.pass = std::move (loudest);
+        return search;
+    }
+
+    // Within half a LU above the target the turn-down costs little; a few
+    // halvings of the drive's interval get there.
+    auto quiet = chosenDrive, loud = 1.0f;
+    for (int step = 0; step < 6 && *reached - targetLufs > 0.5; ++step)
+    {
+        const auto middle = 0.5f * (quiet + loud);
+        auto candidate = run (middle);
+        if (candidate == nullptr)
+            return search;
+        const auto measured = candidate->processedLoudness();
+        if (measured && *measured >= targetLufs)
+        {
+            loud = middle;
+            reached = measured;
+            loudest = std::move (candidate);
+        }
+        else
+        {
+            quiet = middle;
+        }
+    }
+    loudest->scaleProcessedRange (gainFor (*reached, targetLufs));
+    search.pass = std::move (loudest);
+    return search;
+}

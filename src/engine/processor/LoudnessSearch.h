@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/chain/OfflineMasteringChain.h"
+
+#include <functional>
+#include <memory>
+
+// What a search for a target loudness settled on.
+struct LoudnessSearch
+{
+    std::unique_ptr<OfflineMasteringChain> pass; // its gain applied; null when a pass was stopped
+    int passes = 0;
+    juce::String shortfall; // empty when the target was reached
+};
+
+// Brings the processed range to `targetLufs`: a louder master is turned down
+// (exact, the ceiling stage being linear); a quieter one is mastered again
+// with the least LOUDNESS drive that reaches the target, found by bisection,
+// then turned down onto it. Where even the full drive falls short, the full
+// drive's master is kept and `shortfall` says what it reached. `masterAt`
+// runs one pass at a drive and gives it back finished, or null when stopped.
+// At most two passes are held at once.
+LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
+                               const std::function<std::unique_ptr<OfflineMasteringChain> (float drive)>& masterAt);
