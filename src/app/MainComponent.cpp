@@ -40,6 +40,7 @@ MainComponent::MainComponent()
 
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
+    mainScene->optionsScene.showTargetLoudness (targetLoudnessLufs());
     mainScene->realTimeDisplay->spectrum.useGpu (fftRenderEngine != "software");
     audioEngine->openDevice();
     mainScene->optionsScene.setAudioEngine (audioEngine);

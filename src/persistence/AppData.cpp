@@ -14,6 +14,7 @@ juce::String presetsFilePath;
 juce::String settingsFilePath;
 juce::String fftRenderEngine = "gpu";
 juce::String lastTrackFolder;
+juce::String targetLoudness = "off";
 bool settingsChanged = false;
 
 namespace
@@ -61,6 +62,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     locateDataFolder();
     fftRenderEngine = "gpu";
     lastTrackFolder = {};
+    targetLoudness = "off";
     readSettings();
     loadPresets (*processor);
     return true;
@@ -88,6 +90,8 @@ bool readSettings()
         fftRenderEngine = element->getAllSubText();
     if (const auto* element = root->getChildByName ("lastTrackFolder"))
         lastTrackFolder = element->getAllSubText();
+    if (const auto* element = root->getChildByName ("targetLoudness"))
+        targetLoudness = element->getAllSubText().trim();
     return true;
 }
 
@@ -98,6 +102,16 @@ void rememberTrackFolder (const juce::File& track)
         return;
     lastTrackFolder = folder;
     settingsChanged = true;
+}
+
+std::optional<double> targetLoudnessLufs()
+{
+    if (! targetLoudness.containsOnly ("-+0123456789.") || targetLoudness.isEmpty())
+        return std::nullopt;
+    const auto value = targetLoudness.getDoubleValue();
+    if (value < -30.0 || value > -5.0)
+        return std::nullopt;
+    return value;
 }
 
 juce::File openDialogFolder()
@@ -116,6 +130,8 @@ bool writeSettings()
     auto text = "<xml>" + settingsElement ("fftRenderEngine", fftRenderEngine);
     if (lastTrackFolder.isNotEmpty())
         text += settingsElement ("lastTrackFolder", lastTrackFolder);
+    if (targetLoudness != "off")
+        text += settingsElement ("targetLoudness", targetLoudness);
     text += "\n</xml>";
     return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

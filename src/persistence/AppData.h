@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 class ProcessorTypeI;
 
@@ -16,7 +17,13 @@ extern juce::String fftRenderEngine;
 // Where the open dialog starts: the folder of the last track opened; empty
 // until one has been.
 extern juce::String lastTrackFolder;
+// The integrated loudness PROCESS brings a master to: "off" (the default:
+// the chain as it is) or a whole number of LUFS from -30 to -5.
+extern juce::String targetLoudness;
 extern bool settingsChanged;
+
+// The target as a loudness; none when it is off or not a usable number.
+std::optional<double> targetLoudnessLufs();
 
 // Remembers the folder of a track just opened, marking the settings changed
 // when it is a new one.

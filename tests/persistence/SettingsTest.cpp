@@ -112,6 +112,37 @@ TEST (WriteSettings, TheLastTrackFolderIsKeptForTheNextStart)
     EXPECT_EQ (openDialogFolder(), home.path()) << "a folder that has gone is not offered";
 }
 
+TEST (ReadSettings, TheTargetLoudnessIsOffUnlessTheFileHoldsAUsableOne)
+{
+    const std::pair<const char*, std::optional<double>> files[] = {
+        { "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>", std::nullopt },
+        { "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n<targetLoudness>-14</targetLoudness>\n</xml>", -14.0 },
+        { "<xml><targetLoudness> -23 </targetLoudness></xml>", -23.0 },
+        { "<xml><targetLoudness>off</targetLoudness></xml>", std::nullopt },
+        { "<xml><targetLoudness>-3</targetLoudness></xml>", std::nullopt },
+        { "<xml><targetLoudness>loud</targetLoudness></xml>", std::nullopt },
+    };
+    for (const auto& [text, expected] : files)
+    {
+        TemporaryHome home;
+        startWith (home, text);
+        EXPECT_EQ (targetLoudnessLufs(), expected) << text;
+        EXPECT_FALSE (writeSettings()) << "read, not changed: " << text;
+    }
+
+    TemporaryHome home;
+    startWith (home, "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n</xml>");
+    targetLoudness = "-14";
+    settingsChanged = true;
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(),
+               "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n<targetLoudness>-14</targetLoudness>\n</xml>");
+    targetLoudness = "off";
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(), "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n</xml>");
+    settingsChanged = false;
+}
+
 TEST (WriteSettings, AFileThatCouldNotBeReadIsNeverWrittenOver)
 {
     TemporaryHome home;

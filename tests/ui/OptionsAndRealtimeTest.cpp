@@ -1,4 +1,5 @@
 #include "MainScreenTestFixture.h"
+#include "engine/analysis/TrackAnalysis.h"
 
 using namespace ScreenDriver;
 
@@ -31,6 +32,13 @@ TEST_F (MainScreen, OptionsSetTheirParametersAtOnceAndCloseOnABackgroundClick)
     click (options.renderEngineToggle);
     EXPECT_EQ (fftRenderEngine, "gpu");
     EXPECT_TRUE (settingsChanged);
+
+    settingsChanged = false;
+    options.targetLoudnessBox.setSelectedId (114, juce::sendNotificationSync);
+    EXPECT_EQ (options.targetLoudnessBox.getText(), "-14 LUFS (streaming)");
+    EXPECT_EQ (targetLoudnessLufs(), -14.0);
+    EXPECT_TRUE (settingsChanged);
+    EXPECT_EQ (scene.feedback.area.text, "Target: -14 LUFS");
 
     saveArtefact (scene, "options-screen.png");
     scene.keyPressed (juce::KeyPress ('p'), &scene);
@@ -82,6 +90,24 @@ TEST (OptionsScene, LinksToTheMakersSiteFittedToItsText)
     EXPECT_LE (link.getWidth(), textWidth + 12);
     EXPECT_EQ (link.findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xFFDDEEFF));
     EXPECT_TRUE (link.getURL().toString (false).startsWith ("https://"));
+}
+
+// PROCESS with a target loudness masters to it, as the tool does; a target
+// out of reach is said, with what was reached.
+TEST_F (MainScreen, ProcessReachesTheTargetLoudnessOrSaysWhatItReached)
+{
+    ASSERT_TRUE (openAndWait (writeTrack ("Song.wav", 3 * 44100)));
+    scene.optionsScene.showTargetLoudness (std::nullopt);
+    targetLoudness = "-20";
+    ASSERT_TRUE (processAndWait());
+    const auto master = processor->getProcessedBuffer();
+    EXPECT_NEAR (integratedLoudnessOf (*master, 44100.0).value_or (0.0), -20.0, 0.05);
+    EXPECT_EQ (findAlert ("Target loudness not reached"), nullptr);
+
+    targetLoudness = "-5";
+    ASSERT_TRUE (processAndWait());
+    EXPECT_TRUE (alertMessage ("Target loudness not reached").contains ("short of -5.00 LUFS")) << alertMessage ("Target loudness not reached");
+    targetLoudness = "off";
 }
 
 TEST_F (MainScreen, RealtimeModeShowsSpectrumLoudnessAndLevels)

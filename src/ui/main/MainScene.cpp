@@ -2,6 +2,7 @@
 
 #include "MainSceneColours.h"
 #include "ui/overlays/Artwork.h"
+#include "ui/widgets/ComboBoxStyle.h"
 
 namespace
 {
@@ -27,18 +28,6 @@ const std::array<KnobSpec, MainScene::knobCount>& knobSpecs()
         { "QUALITY", { "Fast", "Low", "Med", "High", "Best" }, 0.75f, 0.25f },
     } };
     return specs;
-}
-
-void styleComboBox (juce::ComboBox& box)
-{
-    // The screen's keys act whatever was clicked last: a box takes the arrow
-    // keys only from its open list, never silently replacing its choice.
-    box.setWantsKeyboardFocus (false);
-    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF000000));
-    box.setColour (juce::ComboBox::textColourId, juce::Colour (0xFFFFFFFF));
-    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF000000));
-    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFFFFFFF));
-    box.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xFF000000));
 }
 
 // The main screen's buttons have no border.

@@ -3,6 +3,7 @@
 #include "MainScene.h"
 
 #include "ControlMessages.h"
+#include "persistence/AppData.h"
 
 #include <thread>
 
@@ -132,6 +133,7 @@ void MainScene::startProcessing()
     static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
     const auto id = sampleRateBox.getSelectedId();
     processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
+    processor->targetLoudness = targetLoudnessLufs();
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);

@@ -60,6 +60,8 @@ void MainScene::handleStatusChange()
             processingScene.setVisible (false);
             processedView.renderWaveform (processor->getProcessedBuffer(), processor->targetSampleRate);
             measureProcessedTrack();
+            if (processor->loudnessShortfall.isNotEmpty())
+                showProblem ("Target loudness not reached", "The target loudness was not reached: " + processor->loudnessShortfall + ".");
             break;
 
         case Stopped:

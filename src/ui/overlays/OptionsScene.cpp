@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "persistence/AppData.h"
+#include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/NumberText.h"
 
 namespace
@@ -32,6 +33,25 @@ void setUpText (juce::Label& label, const char* text, float fontHeight, juce::Ju
 }
 }
 
+namespace
+{
+// Box item ids: Off, or 100 + the loudness's magnitude (-14 LUFS is 114).
+constexpr int offId = 1;
+int idOf (int lufs) { return 100 - lufs; }
+
+void fillTargetLoudnessBox (juce::ComboBox& box)
+{
+    box.addItem ("Off", offId);
+    const std::pair<int, const char*> common[] = { { -23, " (broadcast)" }, { -16, "" }, { -14, " (streaming)" }, { -11, "" }, { -9, "" } };
+    for (const auto& [lufs, use] : common)
+        box.addItem (juce::String (lufs) + " LUFS" + use, idOf (lufs));
+    box.addSeparator();
+    for (int lufs = -30; lufs <= -5; ++lufs)
+        if (box.indexOfItemId (idOf (lufs)) < 0)
+            box.addItem (juce::String (lufs) + " LUFS", idOf (lufs));
+}
+}
+
 OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToUse)
 {
     setOpaque (true);
@@ -44,6 +64,13 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
     setUpText (renderEngineLabel, "FFT Display Render Engine", 13.0f, juce::Justification::centredLeft, true);
     setUpText (gpuLabel, "GPU", 11.0f, juce::Justification::centredRight, false);
     setUpText (softwareLabel, "SOFTWARE", 11.0f, juce::Justification::centredLeft, false);
+    setUpText (targetLoudnessLabel, "TARGET LOUDNESS", 13.0f, juce::Justification::centredLeft, true);
+    setUpText (targetLoudnessHelp, "PROCESS brings the master to this integrated loudness, the ceiling kept.", 0.0f,
+               juce::Justification::topLeft, true);
+    fillTargetLoudnessBox (targetLoudnessBox);
+    styleComboBox (targetLoudnessBox);
+    targetLoudnessBox.setSelectedId (offId, juce::dontSendNotification);
+    targetLoudnessBox.addListener (this);
 
     logoHolder.setBounds (15, 15, 80, 80);
     logo = Artwork::velmoraMark();
@@ -59,7 +86,8 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
 
     for (auto* child : std::initializer_list<juce::Component*> { &releaseLabel, &releaseKnob, &monoBassLabel, &monoBassKnob, &monoBassHelp,
                                                                  &releaseHelp, &renderEngineLabel, &gpuLabel, &renderEngineToggle,
-                                                                 &softwareLabel, &logoHolder, &websiteLink, &closeButton })
+                                                                 &softwareLabel, &logoHolder, &websiteLink, &closeButton,
+                                                                 &targetLoudnessLabel, &targetLoudnessBox, &targetLoudnessHelp })
         addAndMakeVisible (*child);
     monoBassLabel.attachToKnob (monoBassKnob);
     releaseLabel.attachToKnob (releaseKnob);
@@ -83,6 +111,22 @@ void OptionsScene::showRenderEngine (const juce::String& engine)
     renderEngineToggle.repaint();
 }
 
+void OptionsScene::showTargetLoudness (std::optional<double> lufs)
+{
+    targetLoudnessBox.setSelectedId (lufs ? idOf ((int) std::lround (*lufs)) : offId, juce::dontSendNotification);
+}
+
+void OptionsScene::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &targetLoudnessBox)
+        return;
+    const auto id = targetLoudnessBox.getSelectedId();
+    targetLoudness = id == offId ? juce::String ("off") : juce::String (100 - id);
+    settingsChanged = true;
+    if (showMessage)
+        showMessage (id == offId ? juce::String ("Target: off") : "Target: " + targetLoudness + " LUFS", 0);
+}
+
 void OptionsScene::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
@@ -96,6 +140,9 @@ void OptionsScene::resized()
     monoBassKnob.setTopLeftPosition (80, 210);
     monoBassLabel.resized();
     monoBassHelp.setBounds (170, 210, 220, 70);
+    targetLoudnessLabel.setBounds (40, 300, 200, 16);
+    targetLoudnessBox.setBounds (40, 322, 180, 24);
+    targetLoudnessHelp.setBounds (235, 318, 260, 40);
     if (deviceSelector != nullptr)
         deviceSelector->setBounds (getWidth() / 2, 95, getWidth() / 2 - 40, getHeight() - 200);
     renderEngineLabel.setBounds (40, 380, 200, 16);

@@ -8,13 +8,16 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
+#include <optional>
 
 // The settings that are not on the main screen: LOUDNESS RELEASE and MONO
-// BASS FREQ, the audio device, and the spectrum's render engine. A click on
+// BASS FREQ, the target loudness, the audio device, and the spectrum's
+// render engine. A click on
 // the background or the close button asks the owner to close it (code 1000).
 class OptionsScene : public NComponent,
                      public VLKnobListener,
-                     public VLCloseButtonListener
+                     public VLCloseButtonListener,
+                     public juce::ComboBox::Listener
 {
 public:
     static constexpr int closeRequest = 1000;
@@ -27,6 +30,8 @@ public:
 
     // The render-engine switch's position from the stored setting.
     void showRenderEngine (const juce::String& engine);
+    // The target loudness box's choice from the stored setting.
+    void showTargetLoudness (std::optional<double> lufs);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -34,13 +39,15 @@ public:
     void knobValueChanged (VLKnob* knob) override;
     void closeButtonClicked (VLCloseButton* button) override;
     void handleComponentEvent (NComponent* source, int code, void* data) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
 
     juce::Colour backgroundColour { 0xFF272B2E };
     std::shared_ptr<AudioEngine> audioEngine;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
     VLKnob monoBassKnob { 1.0f }, releaseKnob { 1.0f };
     VLKnobLabel monoBassLabel, releaseLabel;
-    juce::Label monoBassHelp, releaseHelp, renderEngineLabel, gpuLabel, softwareLabel;
+    juce::Label monoBassHelp, releaseHelp, renderEngineLabel, gpuLabel, softwareLabel, targetLoudnessLabel, targetLoudnessHelp;
+    juce::ComboBox targetLoudnessBox;
     Components::NToggle renderEngineToggle { this };
     juce::Component logoHolder;
     std::unique_ptr<juce::Drawable> logo;

@@ -27,8 +27,10 @@ void ProcessingScene::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xFFFFFFFF));
     g.setFont (11.0f);
-    g.drawText (juce::String (processor->stageName.get()), juce::Rectangle<float> (300.0f, 170.0f, 200.0f, 15.0f),
-                juce::Justification::topLeft, true);
+    // A target loudness may master the track more than once.
+    const auto pass = processor->loudnessPass.load();
+    const auto stage = juce::String (processor->stageName.get()) + (pass > 1 ? "  (pass " + juce::String (pass) + ")" : juce::String());
+    g.drawText (stage, juce::Rectangle<float> (300.0f, 170.0f, 300.0f, 15.0f), juce::Justification::topLeft, true);
 
     drawBar (g, 192, processor->stageProgress.load());
     const auto count = (float) processor->stageCount.load();
