@@ -1,12 +1,12 @@
 #include "OfflineMasteringChain.h"
 
-#include "shared/Diagnostics.h"
 #include "MasteringNetwork.h"
-#include "engine/analysis/TrackAnalysis.h"
-#include "engine/processor/MemoryBudget.h"
 #include "ParallelPair.h"
 #include "Resampling.h"
+#include "engine/analysis/TrackAnalysis.h"
+#include "engine/processor/MemoryBudget.h"
 #include "engine/track/TrackBuffer.h"
+#include "shared/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>
