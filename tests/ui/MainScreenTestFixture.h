@@ -41,13 +41,19 @@ protected:
         return ScreenDriver::runUntil ([this] { return sourceShown() && scene.processButton.isEnabled(); });
     }
 
-    // PROCESS, OK in the confirmation, then waits for the drawn result.
+    // PROCESS, OK in the confirmation, then waits until the screen has taken
+    // this job's result (a new track in the processed view) and drawn it.
     bool processAndWait (const char* confirmation = "Process entire track!")
     {
+        const auto previous = scene.processedView.getBuffer();
         ScreenDriver::click (scene.processButton);
         if (! ScreenDriver::answerAlert (confirmation, 1))
             return false;
-        return ScreenDriver::runUntil ([this] { return processor->status.load() == Processed && processedShown() && scene.saveButton.isEnabled(); });
+        return ScreenDriver::runUntil ([this, previous]
+                                       {
+                                           return processor->status.load() == Processed && scene.processedView.getBuffer() != previous
+                                                  && processedShown() && scene.saveButton.isEnabled();
+                                       });
     }
 
     TemporaryHome home;

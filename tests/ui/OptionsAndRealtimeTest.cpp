@@ -106,6 +106,7 @@ TEST_F (MainScreen, ProcessReachesTheTargetLoudnessOrSaysWhatItReached)
 
     targetLoudness = "-5";
     ASSERT_TRUE (processAndWait());
+    ASSERT_TRUE (runUntil ([] { return findAlert ("Target loudness not reached") != nullptr; }));
     EXPECT_TRUE (alertMessage ("Target loudness not reached").contains ("short of -5.00 LUFS")) << alertMessage ("Target loudness not reached");
     targetLoudness = "off";
 }
