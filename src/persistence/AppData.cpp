@@ -24,14 +24,9 @@ namespace
 // setting changes.
 bool settingsFileUnread = false;
 
-juce::String escapedForXml (const juce::String& text)
-{
-    return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;");
-}
-
 juce::String settingsElement (const juce::String& name, const juce::String& value)
 {
-    return "\n<" + name + ">" + escapedForXml (value) + "</" + name + ">";
+    return "\n<" + name + ">" + escapeXmlText (value) + "</" + name + ">";
 }
 }
 

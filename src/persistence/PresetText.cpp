@@ -63,22 +63,11 @@ juce::String formatPresetNumber (float value)
     return text.str();
 }
 
-juce::String escapePresetText (const juce::String& text)
-{
-    return text.replace ("&", "&amp;")
-        .replace ("\"", "&quot;")
-        .replace ("'", "&apos;")
-        .replace ("<", "&lt;")
-        .replace (">", "&gt;")
-        // A parser turns a bare carriage return into a line feed.
-        .replace ("\r", "&#13;");
-}
-
 juce::String presetElement (const Preset& preset)
 {
     juce::String text;
-    text << "<preset><name>" << escapePresetText (preset.name) << "</name>"
-         << "<version>" << escapePresetText (preset.version) << "</version>"
+    text << "<preset><name>" << escapeXmlText (preset.name) << "</name>"
+         << "<version>" << escapeXmlText (preset.version) << "</version>"
          << "<protected>" << (preset.isProtected ? "true" : "false") << "</protected><data>";
 
     for (const auto& named : presetValueFields)

@@ -11,8 +11,6 @@
 // (0.5, 0.73, -0.3, 1, 0.001), whatever the locale.
 juce::String formatPresetNumber (float value);
 
-juce::String escapePresetText (const juce::String& text);
-
 // One "<preset>…</preset>" element on a single line.
 juce::String presetElement (const Preset& preset);
 

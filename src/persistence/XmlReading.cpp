@@ -142,3 +142,14 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::
         problem = "it is not well-formed XML (" + (document.getLastParseError().isEmpty() ? juce::String ("empty") : document.getLastParseError()) + ")";
     return root;
 }
+
+juce::String escapeXmlText (const juce::String& text)
+{
+    return text.replace ("&", "&amp;")
+        .replace ("\"", "&quot;")
+        .replace ("'", "&apos;")
+        .replace ("<", "&lt;")
+        .replace (">", "&gt;")
+        // A parser turns a bare carriage return into a line feed.
+        .replace ("\r", "&#13;");
+}

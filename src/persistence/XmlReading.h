@@ -25,5 +25,8 @@ constexpr juce::int64 largestDataFile = 1 << 20;
 // A whole file's text, as utf8Text takes it.
 std::optional<juce::String> readUtf8File (const juce::File& file, juce::String& problem);
 
+// Text as the content of an element in our files, read back unchanged.
+juce::String escapeXmlText (const juce::String& text);
+
 // The document element of `text`, or null with `problem` saying why not.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& problem);

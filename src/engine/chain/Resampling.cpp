@@ -1,5 +1,6 @@
 #include "Resampling.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <soxr.h>
 
 #include <algorithm>
@@ -27,39 +28,64 @@ Resampler makeResampler (double inputRate, double outputRate, int channels, unsi
         throw std::bad_alloc();
     return resampler;
 }
+
+// Runs `frames` frames of each input channel through the resampler a piece
+// at a time, then lets it give out what it still holds. `into` points the
+// output channels where the next output goes and gives the room there;
+// `given` hears how many frames came out and ends the stream by answering
+// false. True when the resampler had nothing more to give.
+template <typename Into, typename Given>
+bool stream (const Resampler& resampler, const float* const* input, int channels, int frames, Into&& into, Given&& given)
+{
+    std::vector<const float*> in ((size_t) channels);
+    std::vector<float*> out ((size_t) channels);
+    const auto total = (size_t) std::max (0, frames);
+    size_t consumed = 0;
+    for (;;)
+    {
+        const auto inputLeft = consumed < total;
+        for (size_t c = 0; c < (size_t) channels; ++c)
+            in[c] = input[c] + consumed;
+        const size_t room = into (out.data());
+        size_t taken = 0, produced = 0;
+        // No input at all tells the resampler to give out what it still holds.
+        if (soxr_process (resampler.get(), inputLeft ? in.data() : nullptr, inputLeft ? std::min (pieceFrames, total - consumed) : 0,
+                          &taken, out.data(), room, &produced)
+            != nullptr)
+            throw std::bad_alloc();
+        consumed += taken;
+        if (! inputLeft && produced == 0)
+            return true;
+        if (! given (produced, total > 0 ? (float) consumed / (float) total : 1.0f))
+            return false;
+    }
+}
 }
 
 bool resampleChannels (const float* const* input, int inputFrames, double inputRate, float* const* output, int outputFrames,
                        double outputRate, int channels, const std::function<bool (float)>& keepGoing)
 {
-    const auto resampler = makeResampler (inputRate, outputRate, channels);
-    std::vector<const float*> in ((size_t) channels);
-    std::vector<float*> out ((size_t) channels);
-    size_t consumed = 0, produced = 0;
     const auto wanted = (size_t) std::max (0, outputFrames);
-
-    while (produced < wanted)
-    {
-        const auto inputLeft = consumed < (size_t) inputFrames;
-        for (size_t c = 0; c < (size_t) channels; ++c)
+    if (wanted == 0)
+        return true;
+    size_t produced = 0;
+    auto stopped = false;
+    stream (
+        makeResampler (inputRate, outputRate, channels), input, channels, inputFrames,
+        [&] (float** out)
         {
-            in[c] = input[c] + consumed;
-            out[c] = output[c] + produced;
-        }
-        size_t taken = 0, given = 0;
-        // No input at all tells the resampler to give out what it still holds.
-        const auto error = soxr_process (resampler.get(), inputLeft ? in.data() : nullptr,
-                                         inputLeft ? std::min (pieceFrames, (size_t) inputFrames - consumed) : 0, &taken,
-                                         out.data(), wanted - produced, &given);
-        if (error != nullptr)
-            throw std::bad_alloc();
-        consumed += taken;
-        produced += given;
-        if (! inputLeft && given == 0)
-            break;
-        if (! keepGoing ((float) produced / (float) wanted))
-            return false;
-    }
+            for (size_t c = 0; c < (size_t) channels; ++c)
+                out[c] = output[c] + produced;
+            return wanted - produced;
+        },
+        [&] (size_t given, float)
+        {
+            produced += given;
+            stopped = ! keepGoing ((float) produced / (float) wanted);
+            return ! stopped && produced < wanted;
+        });
+    if (stopped)
+        return false;
 
     for (size_t c = 0; c < (size_t) channels; ++c)
         std::fill (output[c] + produced, output[c] + wanted, 0.0f);
@@ -69,28 +95,25 @@ bool resampleChannels (const float* const* input, int inputFrames, double inputR
 std::optional<float> reconstructedPeak (const float* samples, int frames, double rate, const std::function<bool (float)>& keepGoing)
 {
     constexpr int oversampling = 8;
-    // Twenty bits of precision put the reconstruction far closer than the
-    // hundredth of a dB asked of it, at a fraction of the cost of the finest.
-    const auto resampler = makeResampler (rate, rate * oversampling, 1, SOXR_HQ);
     std::vector<float> upsampled (pieceFrames * oversampling + 1024);
     float peak = 0.0f;
-    size_t consumed = 0;
-    for (;;)
-    {
-        const auto inputLeft = consumed < (size_t) std::max (0, frames);
-        const auto* in = samples + consumed;
-        auto* out = upsampled.data();
-        size_t taken = 0, given = 0;
-        if (soxr_process (resampler.get(), inputLeft ? &in : nullptr, inputLeft ? std::min (pieceFrames, (size_t) frames - consumed) : 0,
-                          &taken, &out, upsampled.size(), &given)
-            != nullptr)
-            throw std::bad_alloc();
-        consumed += taken;
-        for (size_t i = 0; i < given; ++i)
-            peak = std::max (peak, std::abs (upsampled[i]));
-        if (! inputLeft && given == 0)
-            return peak;
-        if (! keepGoing (frames > 0 ? (float) consumed / (float) frames : 1.0f))
-            return std::nullopt;
-    }
+    const float* const input[] = { samples };
+    // Twenty bits of precision put the reconstruction far closer than the
+    // hundredth of a dB asked of it, at a fraction of the cost of the finest.
+    const auto finished = stream (
+        makeResampler (rate, rate * oversampling, 1, SOXR_HQ), input, 1, frames,
+        [&] (float** out)
+        {
+            out[0] = upsampled.data();
+            return upsampled.size();
+        },
+        [&] (size_t given, float share)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (upsampled.data(), (int) given);
+            peak = std::max ({ peak, range.getEnd(), -range.getStart() });
+            return keepGoing (share);
+        });
+    if (! finished)
+        return std::nullopt;
+    return peak;
 }
