@@ -50,6 +50,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     {
         const SpinGate::Scope hold (busy);
         sampleRate = rate;
+        levelMatch.prepare (rate);
         std::atomic_store (&visualContext, fresh);
     }
 }
@@ -74,12 +75,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (auto* source = player.load())
     {
         source->fillBlock (outputs, numOutputs, numSamples);
-        if (processor != nullptr && processor->mode.load() == 1 && processor->realtimeChainOn.load() && source->isPlaying())
-        {
-            processor->processRealtime (inputs, numInputs, outputs, numOutputs, numSamples);
-            if (realTimeDisplay != nullptr)
-                realTimeDisplay->pushAudio (outputs, numOutputs, numSamples);
-        }
+        if (processor != nullptr && processor->mode.load() == 1 && source->isPlaying())
+            runRealtimeChain (inputs, numInputs, outputs, numOutputs, numSamples, source->levelsMatched());
     }
     else
     {
@@ -91,6 +88,25 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (auto* levels = visualContext.get())
         raisePeakHolders (*levels, outputs, numOutputs, numSamples);
     busy.leave();
+}
+
+void AudioEngine::runRealtimeChain (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                    int numSamples, bool levelsMatched) noexcept
+{
+    const auto chainOn = processor->realtimeChainOn.load();
+    if (chainOn)
+    {
+        if (levelsMatched)
+            levelMatch.measureInput (outputs, numOutputs, numSamples);
+        processor->processRealtime (inputs, numInputs, outputs, numOutputs, numSamples);
+        if (levelsMatched)
+            levelMatch.measureOutput (outputs, numOutputs, numSamples);
+        // The display shows the master as it is, not as MATCH turns it down.
+        if (realTimeDisplay != nullptr)
+            realTimeDisplay->pushAudio (outputs, numOutputs, numSamples);
+    }
+    if (levelsMatched)
+        levelMatch.apply (outputs, numOutputs, numSamples, chainOn);
 }
 
 void AudioEngine::raisePeakHolders (VisualContext& levels, const float* const* outputs, int numOutputs, int numSamples) noexcept

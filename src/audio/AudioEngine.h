@@ -2,6 +2,7 @@
 
 #include "AnalysisSink.h"
 #include "PlaybackSource.h"
+#include "RealtimeLevelMatch.h"
 #include "VisualContext.h"
 #include "engine/processor/IProcessor.h"
 #include "engine/processor/SpinGate.h"
@@ -11,8 +12,8 @@
 #include <memory>
 
 // The one object the audio device calls. For every block the player writes
-// the track, the realtime chain runs over it in realtime mode, and the peak
-// holders follow the result. Opens a running JACK server's output when
+// the track, the realtime chain runs over it in realtime mode (MATCH levelling
+// the chain off and on), and the peak holders follow the result. Opens a running JACK server's output when
 // there is one, otherwise the system's default output.
 class AudioEngine : public juce::AudioIODeviceCallback
 {
@@ -43,9 +44,12 @@ public:
     std::shared_ptr<AnalysisSink> realTimeDisplay;
 
 private:
+    void runRealtimeChain (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                           bool levelsMatched) noexcept;
     void raisePeakHolders (VisualContext& levels, const float* const* outputs, int numOutputs, int numSamples) noexcept;
 
     std::shared_ptr<IProcessor> processor;
     std::shared_ptr<VisualContext> visualContext;
+    RealtimeLevelMatch levelMatch;
     SpinGate busy;
 };

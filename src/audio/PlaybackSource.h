@@ -11,4 +11,7 @@ public:
     virtual void fillBlock (float* const* outputs, int numChannels, int numSamples) noexcept = 0;
 
     virtual bool isPlaying() const noexcept = 0;
+
+    // MATCH: A and B, or the chain off and on, heard at one loudness.
+    virtual bool levelsMatched() const noexcept = 0;
 };

@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 #include "audio/display/RealTimeDisplay.h"
+#include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
 #include "ui/ScreenDriver.h"
@@ -187,4 +188,48 @@ TEST_F (EngineCallback, AOneOutputDeviceGetsTheChainOnItsOnlyChannel)
     for (const auto sample : out[0])
         ASSERT_TRUE (std::isfinite (sample));
     EXPECT_GT (juce::FloatVectorOperations::findMinAndMax (out[0].data(), 2048).getEnd(), 0.1f);
+}
+
+TEST_F (EngineCallback, MatchHearsTheChainOffAndOnAtOneLoudness)
+{
+    // Music-like: the level swells and falls, so the chain's gain moves.
+    auto track = std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 40 * 44100, 44100.0, 0.3f));
+    for (int i = 0; i < track->getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            track->setSample (c, i, track->getSample (c, i) * (0.55f + 0.45f * (float) std::sin (i * 0.0002)));
+    player.setSource (track, 44100.0);
+    processor->mode = 1;
+
+    const auto loudnessOver = [this] (bool chainOn, double seconds)
+    {
+        processor->realtimeChainOn = chainOn;
+        juce::AudioBuffer<float> heard (2, (int) (seconds * 44100.0) / 512 * 512);
+        for (int start = 0; start < heard.getNumSamples(); start += 512)
+        {
+            const auto out = callback (2);
+            for (int c = 0; c < 2; ++c)
+                heard.copyFrom (c, start, out[(size_t) c].data(), 512);
+        }
+        return integratedLoudnessOf (heard, 44100.0).value_or (0.0);
+    };
+
+    const struct
+    {
+        bool matched;
+        double least, most;
+    } cases[] = { { false, 3.0, 30.0 }, { true, -0.5, 0.5 } };
+    for (const auto& c : cases)
+    {
+        player.toggleLevelMatch();
+        if (player.levelsMatched() != c.matched)
+            player.toggleLevelMatch();
+        player.seek (0.0);
+        loudnessOver (true, 10.0); // the difference settles
+        player.seek (0.25);
+        const auto on = loudnessOver (true, 8.0);
+        player.seek (0.25);
+        const auto off = loudnessOver (false, 8.0);
+        EXPECT_GE (on - off, c.least) << "MATCH " << c.matched;
+        EXPECT_LE (on - off, c.most) << "MATCH " << c.matched;
+    }
 }

@@ -39,7 +39,7 @@ TEST_F (MainSceneAt1040x540, LaysEverythingOutAtItsPlace)
         { "consoleArea", scene.consoleArea, { 890, 66, 140, 464 } },
         { "master", scene.master.getBounds(), { 890, 66, 140, 464 } },
         { "realTimeDisplay", scene.realTimeDisplay->getBounds(), { 12, 190, 866, 120 } },
-        { "player", scene.player.getBounds(), { 10, 15, 145, 26 } },
+        { "player", scene.player.getBounds(), { 10, 15, 145, 41 } },
         { "optionsScene", scene.optionsScene.getBounds(), { 0, 0, 1040, 540 } },
         { "waveformArea", scene.waveformArea, { 10, 66, 870, 246 } },
         { "sourceView", scene.sourceView.getBounds(), { 12, 68, 866, 120 } },

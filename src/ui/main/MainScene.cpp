@@ -147,6 +147,7 @@ void MainScene::buildControls()
     player.processor = processor;
     player.onSourceChanged = [this] { updateWaveformAlphas(); };
     player.showMessage = [this] (const juce::String& text, int corner) { feedback.showMessage (text, corner); };
+    player.onLevelMatchChanged = [this] { compareLevels(); };
 
     for (auto* view : { &sourceView, &processedView })
     {
@@ -257,7 +258,8 @@ void MainScene::resized()
 
     auto header = headerArea.reduced (10, 0);
     auto row = header.withY (15).withHeight (26);
-    player.setBounds (row.removeFromLeft (145));
+    // MATCH sits beneath A and B, in the header below the row.
+    player.setBounds (row.removeFromLeft (145).withHeight (headerArea.getBottom() - row.getY()));
     presetBox.setBounds (row.removeFromLeft (244));
     row.removeFromLeft (5);
     savePresetButton.setBounds (row.removeFromLeft (35));

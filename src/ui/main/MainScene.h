@@ -162,6 +162,13 @@ private:
     void measureProcessedTrack();
     void showMeasurements();
 
+    // MATCH: A and B measured over the stretch compared (the selection,
+    // else the processed range), then levelled by the player.
+    TrackMeasurer comparedSourceMeasurer, comparedResultMeasurer;
+    std::optional<TrackAnalysis> comparedSource, comparedResult;
+    void compareLevels();
+    void takeComparedLevels();
+
     // The preset last applied and the values it gave the controls.
     int appliedPresetId = 0;
     ParameterSet appliedParameters {};

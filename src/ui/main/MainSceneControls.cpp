@@ -183,6 +183,10 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
         if (start != end)
             selectStretch (start, end);
     }
+    else if (letter == 'M')
+    {
+        player.toggleLevelMatch();
+    }
     else if (letter == 'P')
     {
         buttonClicked (&processButton);
@@ -251,6 +255,7 @@ void MainScene::selectStretch (double a, double b)
     for (auto* view : { &sourceView, &processedView })
         view->selection.setRange (a, b);
     selectionActive = 1;
+    compareLevels();
 }
 
 void MainScene::removeSelection()
@@ -259,4 +264,5 @@ void MainScene::removeSelection()
     selectionActive = 0;
     for (auto* view : { &sourceView, &processedView })
         view->selection.setVisible (false);
+    compareLevels();
 }

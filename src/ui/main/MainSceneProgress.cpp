@@ -116,6 +116,7 @@ void MainScene::measureProcessedTrack()
     const auto track = processor->getProcessedBuffer();
     processedView.setFigures ({}, false);
     processedMeasurer.measure (track, processor->processedFrames (track->getNumSamples()), processor->targetSampleRate);
+    compareLevels();
 }
 
 void MainScene::showMeasurements()
@@ -139,6 +140,7 @@ void MainScene::showMeasurements()
     }
     if (const auto saved = savedMeasurer.takeResult())
         showSaved (loudnessFiguresText (*saved));
+    takeComparedLevels();
 }
 
 void MainScene::showSaved (const juce::String& figures)

@@ -56,13 +56,20 @@ PlayerComponent::PlayerComponent()
     setUpSourceButton (buttonB, "B", 0xff441111, 0xffbb2222, 0xffff4444);
     buttonB.setBounds (105, 0, 25, 25);
 
-    for (auto* button : { &playButton, &buttonA, &buttonB })
+    matchButton.setText ("MATCH");
+    matchButton.normal = { juce::Colour (0xff222328), juce::Colour (0xff666a75), juce::Colour (0xffaaaaaa) };
+    matchButton.mouseOver = { juce::Colour (0xff454954), juce::Colour (0xffcccccc), juce::Colour (0xffffffff) };
+    matchButton.active = { juce::Colour (0xffeb5018), juce::Colour (0xffeb5018), juce::Colour (0xffffffff) };
+    matchButton.borderThickness = 1.0f;
+    matchButton.setBounds (75, 28, 55, 13);
+
+    for (auto* button : { &playButton, &buttonA, &buttonB, &matchButton })
     {
         button->listener = this;
-        button->setEnabled (false);
+        button->setEnabled (button == &matchButton);
         button->updateColours();
     }
-    for (auto* child : std::initializer_list<juce::Component*> { &volumeKnob, &playButton, &buttonA, &buttonB })
+    for (auto* child : std::initializer_list<juce::Component*> { &volumeKnob, &playButton, &buttonA, &buttonB, &matchButton })
         addAndMakeVisible (*child);
 }
 
@@ -98,6 +105,9 @@ void PlayerComponent::fillBlock (float* const* outputs, int numChannels, int num
         const auto ratio = bufferSampleRate / deviceRate();
         const auto last = length - 1;
         const auto gain = volume.load();
+        // A change of the level gain moves across the block, without a click.
+        const auto levelGain = levelGainOfSource();
+        const auto levelStep = (levelGain - appliedLevelGain) / (float) numSamples;
         bool reachedEnd = false;
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -112,10 +122,12 @@ void PlayerComponent::fillBlock (float* const* outputs, int numChannels, int num
                     reachedEnd = true;
                     break;
                 }
-                out[k] = (ratio == 1.0 ? samples[(int) (k + start)] : interpolate (samples, last, d)) * gain;
+                out[k] = (ratio == 1.0 ? samples[(int) (k + start)] : interpolate (samples, last, d)) * gain
+                         * (appliedLevelGain + levelStep * (float) (k + 1));
             }
         }
 
+        appliedLevelGain = levelGain;
         blockCounter.fetch_add (1);
         start = reachedEnd ? 0.0 : start + numSamples * ratio;
     }
@@ -130,10 +142,37 @@ void PlayerComponent::setSource (std::shared_ptr<Buffer> buffer, double rate)
         const SpinGate::Scope hold (busy);
         position = position.load() * rate / bufferSampleRate;
         bufferSampleRate = rate;
+        sourceIsProcessed = buffer != nullptr && processor != nullptr && buffer == processor->getProcessedBuffer();
         std::swap (source, buffer);
     }
     // The previous buffer, if this held its last reference, is freed here,
     // on the message thread.
+}
+
+float PlayerComponent::levelGainOfSource() const noexcept
+{
+    // In realtime mode the engine matches the chain off and on instead.
+    if (! levelMatch.load() || (processor != nullptr && processor->mode.load() != 0))
+        return 1.0f;
+    return levelGains[sourceIsProcessed ? 1 : 0].load();
+}
+
+void PlayerComponent::toggleLevelMatch()
+{
+    levelMatch = ! levelMatch.load();
+    matchButton.isActive = levelMatch.load();
+    matchButton.updateColours();
+    if (showMessage)
+        showMessage (levelMatch.load() ? "MATCH ON" : "MATCH OFF", 1);
+    if (onLevelMatchChanged)
+        onLevelMatchChanged();
+}
+
+void PlayerComponent::setComparedLoudness (std::optional<double> loudnessA, std::optional<double> loudnessB)
+{
+    const auto bAboveA = loudnessA && loudnessB ? (float) (*loudnessB - *loudnessA) : 0.0f;
+    levelGains[0] = juce::Decibels::decibelsToGain (std::min (0.0f, bAboveA));
+    levelGains[1] = juce::Decibels::decibelsToGain (std::min (0.0f, -bAboveA));
 }
 
 bool PlayerComponent::isSource (const std::shared_ptr<Buffer>& buffer) const
@@ -189,6 +228,7 @@ void PlayerComponent::reset()
         button->updateColours();
     }
     setSource (nullptr, bufferSampleRate);
+    setComparedLoudness ({}, {});
     seek (0.0);
 }
 
@@ -225,6 +265,11 @@ void PlayerComponent::buttonClicked (VLButton* button)
     if (button == &playButton)
     {
         togglePlay();
+        return;
+    }
+    if (button == &matchButton)
+    {
+        toggleLevelMatch();
         return;
     }
 

@@ -7,12 +7,18 @@
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLKnob.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 
-// The transport strip: PLAY, volume, and the A and B buttons (the loaded or
-// the processed track; in realtime mode, the chain off or on). It plays its
-// source at the device's rate, resampling when the two differ, and confines
-// playback to the loop range when one is set.
+// The transport strip: PLAY, volume, the A and B buttons (the loaded or the
+// processed track; in realtime mode, the chain off or on) and MATCH beneath
+// them. It plays its source at the device's rate, resampling when the two
+// differ, and confines playback to the loop range when one is set.
+//
+// MATCH plays A and B at one loudness: the louder is turned down by the
+// difference of their loudness as the main screen measures it. In realtime
+// mode the audio engine does the same for the chain off and on.
 //
 // The source, its rate and the position change only under the gate; the
 // audio thread tries the gate once and plays a silent block when it is held,
@@ -29,6 +35,7 @@ public:
 
     void fillBlock (float* const* outputs, int numChannels, int numSamples) noexcept override;
     bool isPlaying() const noexcept override { return playState.load() == 1; }
+    bool levelsMatched() const noexcept override { return levelMatch.load(); }
 
     // Keeps the time position: the position scales by the rates' ratio.
     void setSource (std::shared_ptr<Buffer> buffer, double rate);
@@ -37,7 +44,13 @@ public:
 
     void selectSourceButton (VLButton& button);
     void togglePlay();
-    // Stopped, no source, position 0, the buttons off and disabled.
+    void toggleLevelMatch();
+    // The integrated loudness of A and of B over the stretch compared; a
+    // side not measured plays as it is.
+    void setComparedLoudness (std::optional<double> loudnessA, std::optional<double> loudnessB);
+
+    // Stopped, no source, position 0, A, B and PLAY off and disabled, A and
+    // B not levelled until measured again (MATCH itself stays as it is).
     void reset();
 
     // Fractions of the source's length.
@@ -52,7 +65,7 @@ public:
     std::shared_ptr<IProcessor> processor;
     std::shared_ptr<AudioEngine> audioEngine;
     VLKnob volumeKnob { 0.6f };
-    VLButton playButton, buttonA, buttonB;
+    VLButton playButton, buttonA, buttonB, matchButton;
     std::atomic<int> playState { 0 };
     std::atomic<bool> loopEnabled { false };
     std::atomic<double> loopStart { 0.0 };
@@ -66,10 +79,19 @@ public:
     // The main screen's reactions: waveform opacities, and status messages.
     std::function<void()> onSourceChanged;
     std::function<void (const juce::String&, int)> showMessage;
+    // MATCH turned on or off: the main screen measures what is compared.
+    std::function<void()> onLevelMatchChanged;
 
 private:
     double deviceRate() const;
 
+    float levelGainOfSource() const noexcept;
+
     std::shared_ptr<Buffer> source;
+    std::atomic<bool> levelMatch { false };
+    std::array<std::atomic<float>, 2> levelGains { 1.0f, 1.0f };
+    // Under the gate: whether the source is B, and the gain the last block ended on.
+    bool sourceIsProcessed = false;
+    float appliedLevelGain = 1.0f;
     SpinGate busy;
 };
