@@ -1,7 +1,9 @@
 // `velmora-cli master` as a person runs it, whole process: start-up, presets,
 // decoding, the job, a 24-bit write and the summary's read-back, on a
-// 4-minute and a 1-second stereo WAV. Reports the multiple of realtime and
-// the tool's peak memory. Linux counts the memory of the process that
+// 4-minute and a 1-second stereo WAV, quiet and beside two busy threads (a
+// musician's desktop is never idle); and `velmora-cli analyze` on the
+// 4-minute one. Reports the multiple of realtime, the tool's CPU time and
+// its peak memory. Linux counts the memory of the process that
 // started the tool in that peak, so run it on its own
 // (--benchmark_filter=masterCommand); it writes its tracks block by block to
 // stay small itself.
@@ -9,11 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 extern char** environ;
 
@@ -55,13 +61,25 @@ juce::File trackFile (int seconds)
     return file;
 }
 
-// Runs the tool with a home of its own; its peak memory in megabytes.
-double runTool (const juce::File& input)
+struct ToolRun
+{
+    double peakMB = 0.0;
+    double cpuSeconds = 0.0;
+};
+
+double seconds (const timeval& time)
+{
+    return (double) time.tv_sec + (double) time.tv_usec * 1.0e-6;
+}
+
+// Runs the tool on `input` with a home of its own.
+ToolRun runTool (const juce::File& input, bool analyse)
 {
     const auto home = "HOME=" + benchFolder().getChildFile ("home").getFullPathName().toStdString();
     const auto in = input.getFullPathName().toStdString();
     const auto out = benchFolder().getChildFile ("out.wav").getFullPathName().toStdString();
-    std::vector<std::string> arguments { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
+    auto arguments = analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
+                             : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -69,28 +87,76 @@ double runTool (const juce::File& input)
     std::string homeVariable = home;
     char* envp[] = { homeVariable.data(), nullptr };
 
+    // The report's table is not the benchmark's.
+    posix_spawn_file_actions_t quietOutput;
+    posix_spawn_file_actions_init (&quietOutput);
+    posix_spawn_file_actions_addopen (&quietOutput, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawn (&child, VELMORA_CLI_PATH, nullptr, nullptr, argv.data(), envp) != 0)
+    const auto started = posix_spawn (&child, VELMORA_CLI_PATH, &quietOutput, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy (&quietOutput);
+    if (started != 0)
         throw std::runtime_error ("cannot start " VELMORA_CLI_PATH);
     int status = 0;
     rusage usage {};
     wait4 (child, &status, 0, &usage);
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        throw std::runtime_error ("velmora-cli master failed");
-    return usage.ru_maxrss / 1024.0;
+        throw std::runtime_error ("velmora-cli failed");
+    return { usage.ru_maxrss / 1024.0, seconds (usage.ru_utime) + seconds (usage.ru_stime) };
+}
+
+// Threads that keep the cores busy for as long as they live.
+class BusyLoops
+{
+public:
+    explicit BusyLoops (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            loops.emplace_back ([this]
+                                {
+                                    while (! stop.load (std::memory_order_relaxed))
+                                        spins.fetch_add (1, std::memory_order_relaxed);
+                                });
+    }
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& loop : loops)
+            loop.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::atomic<long> spins { 0 };
+    std::vector<std::thread> loops;
+};
+
+void runCommand (benchmark::State& state, bool analyse)
+{
+    const auto trackSeconds = (int) state.range (0);
+    const auto input = trackFile (trackSeconds);
+    const BusyLoops busy ((int) state.range (1));
+    ToolRun worst;
+    for (auto _ : state)
+    {
+        const auto run = runTool (input, analyse);
+        worst = { std::max (worst.peakMB, run.peakMB), std::max (worst.cpuSeconds, run.cpuSeconds) };
+    }
+    state.counters["xRealtime"] = benchmark::Counter (trackSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cpuSeconds"] = worst.cpuSeconds;
+    state.counters["peakMB"] = worst.peakMB;
 }
 
 void masterCommand (benchmark::State& state)
 {
-    const auto seconds = (int) state.range (0);
-    const auto input = trackFile (seconds);
-    double peakMB = 0.0;
-    for (auto _ : state)
-        peakMB = std::max (peakMB, runTool (input));
-    state.counters["xRealtime"] = benchmark::Counter (seconds * (double) state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["peakMB"] = peakMB;
+    runCommand (state, false);
+}
+
+void analyzeCommand (benchmark::State& state)
+{
+    runCommand (state, true);
 }
 }
 
-// Arguments are the track's length in seconds.
-BENCHMARK (masterCommand)->Arg (240)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+// Arguments are the track's length in seconds and the busy threads beside it.
+BENCHMARK (masterCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Args ({ 1, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (analyzeCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();

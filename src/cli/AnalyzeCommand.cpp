@@ -1,10 +1,13 @@
 #include "AnalyzeCommand.h"
 
 #include "ProgressDisplay.h"
-#include "TrackLoading.h"
 #include "WatchedWork.h"
 #include "shared/Diagnostics.h"
 #include "engine/analysis/TrackAnalysis.h"
+#include "engine/track/SampleRepair.h"
+#include "engine/track/TrackDecoder.h"
+#include "engine/track/TrackDecoding.h"
+#include "persistence/FileIdentity.h"
 
 #include <cstdio>
 #include <iostream>
@@ -65,6 +68,45 @@ void printRow (const std::string& file, const TrackAnalysis& a)
                  number (a.seconds, "%.3f", "-").c_str(), a.sampleRate, a.channels, file.c_str());
     std::fflush (stdout);
 }
+
+// Measures the track as it decodes, so that any length fits in a few
+// megabytes. Gives the reason when it cannot be measured.
+std::optional<std::string> analyse (const std::string& path, std::optional<TrackAnalysis>& analysis, ProgressDisplay& progress,
+                                    const std::atomic<bool>& interrupted)
+{
+    const auto file = fileFromArgument (path);
+    if (const auto problem = whyItCannotBeRead (file); problem.isNotEmpty())
+        return problem.toStdString();
+
+    std::optional<TrackAnalyser> analyser;
+    juce::int64 expected = 1, decoded = 0;
+    SampleScan samples;
+    const auto track = streamTrack (
+        file, interrupted,
+        [&] (const TrackDecoder& decoder)
+        {
+            analyser.emplace (decoder.sampleRate, decoder.channels);
+            expected = std::max<juce::int64> (1, decoder.expectedLength);
+        },
+        [&] (juce::AudioBuffer<float>& block, int frames)
+        {
+            const auto scan = repairAndMeasure (block, frames);
+            samples.replaced += scan.replaced;
+            samples.peak = std::max (samples.peak, scan.peak);
+            analyser->add (block, 0, frames);
+            decoded += frames;
+            progress.show ("Analysing " + path, std::min (1.0f, (float) decoded / (float) expected));
+        });
+    if (track.failure.isNotEmpty())
+        return track.failure.toStdString();
+
+    auto warnings = track.warnings;
+    warnings.addArray (contentWarnings (samples, track.channels));
+    for (const auto& warning : warnings)
+        std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
+    analysis = analyser->result();
+    return std::nullopt;
+}
 }
 
 int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& interrupted)
@@ -86,18 +128,11 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
     };
     for (const auto& input : options.inputs)
     {
-        ProcessorTypeI processor;
-        progress.show ("Loading " + input, 0.0f);
-        auto problem = loadTrack (processor, input, LoadPurpose::analysis, interrupted);
-        if (interrupted)
-            return stop();
-
         std::optional<TrackAnalysis> analysis;
+        std::optional<std::string> problem;
         try
         {
-            if (! problem)
-                analysis = analyseTrack (*processor.getSourceBuffer(), processor.sourceSampleRate, { 0, processor.getSourceBuffer()->getNumSamples() },
-                                         [&] (float share) { progress.show ("Analysing " + input, share); }, &interrupted);
+            problem = analyse (input, analysis, progress, interrupted);
         }
         catch (const std::bad_alloc&)
         {
@@ -108,6 +143,8 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
             problem = noThreadReason;
         }
         progress.finish();
+        if (interrupted)
+            return stop();
         if (problem)
         {
             std::cerr << "velmora-cli: cannot analyse '" << input << "': " << *problem << "\n";

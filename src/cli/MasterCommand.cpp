@@ -141,7 +141,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
         return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString());
 
-    const auto problem = loadTrack (processor, input, LoadPurpose::mastering, session.interrupted);
+    const auto problem = loadTrack (processor, input, session.interrupted);
     if (session.interrupted)
         return session.interruptedRun();
     if (problem)

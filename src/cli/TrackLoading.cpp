@@ -5,8 +5,7 @@
 
 #include <iostream>
 
-std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, LoadPurpose purpose,
-                                      const std::atomic<bool>& interrupted)
+std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::string& path, const std::atomic<bool>& interrupted)
 {
     processor.setSourceFile (std::make_shared<juce::File> (fileFromArgument (path)));
     // Decoding an hour of MP3 takes seconds: an interrupt stops it between blocks.
@@ -15,8 +14,7 @@ std::optional<std::string> loadTrack (ProcessorTypeI& processor, const std::stri
     if (processor.status.load() != Loaded || processor.loadFailureReason.isNotEmpty())
         return processor.loadFailureReason.toStdString();
     auto warnings = processor.loadWarnings;
-    if (purpose == LoadPurpose::mastering)
-        warnings.addArray (processor.masteringWarnings);
+    warnings.addArray (processor.masteringWarnings);
     for (const auto& warning : warnings)
         std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
     return std::nullopt;

@@ -280,7 +280,7 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
     for (const auto& command : commands)
     {
         auto refusals = 0;
-        for (const auto kilobytes : { 60000, 100000, 125000, 135000, 150000, 200000 })
+        for (const auto kilobytes : { 20000, 60000, 100000, 125000, 135000, 150000, 200000 })
         {
             output.deleteFile();
             juce::StringArray limited { "/bin/sh", "-c", "ulimit -v " + juce::String (kilobytes) + " && exec \"$0\" \"$@\"", VELMORA_CLI_PATH };

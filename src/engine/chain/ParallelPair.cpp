@@ -1,6 +1,6 @@
 #include "ParallelPair.h"
 
-#include <chrono>
+#include <immintrin.h>
 
 ParallelPair::ParallelPair() : second ([this] { serveSecondStep(); })
 {
@@ -19,14 +19,16 @@ ParallelPair::~ParallelPair()
 template <typename Condition>
 void ParallelPair::waitFor (const Condition& done)
 {
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds (200);
-    while (! done())
-        if (std::chrono::steady_clock::now() > spinUntil)
-        {
-            std::unique_lock<std::mutex> hold (lock);
-            changed.wait (hold, done);
+    // A few microseconds of spinning, counted rather than timed: reading a
+    // clock in the loop cost a quarter of a busy machine's time.
+    for (int spin = 0; spin < spinsBeforeSleeping; ++spin)
+    {
+        if (done())
             return;
-        }
+        _mm_pause();
+    }
+    std::unique_lock<std::mutex> hold (lock);
+    changed.wait (hold, done);
 }
 
 void ParallelPair::run (const std::function<void (int half)>& step)

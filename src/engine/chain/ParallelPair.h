@@ -12,8 +12,9 @@
 // thread for every block: the two channels of a block, or two measurements
 // of one. A failure on either side (memory running out) reaches the caller
 // once both have ended. Steps come every fraction of a millisecond, so each
-// side spins briefly for the other before it sleeps: waking a sleeping
-// thread took 25 µs a step.
+// side spins a bounded number of times for the other before it sleeps on a
+// condition (a futex): waking a sleeping thread took 25 µs a step, but on a
+// busy machine a longer spin takes the core another thread needed.
 class ParallelPair
 {
 public:
@@ -27,6 +28,8 @@ public:
 
 private:
     void serveSecondStep();
+    static constexpr int spinsBeforeSleeping = 2000;
+
     // Until `done` holds: spinning at first, then asleep until told.
     template <typename Condition>
     void waitFor (const Condition& done);

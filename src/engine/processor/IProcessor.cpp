@@ -1,44 +1,10 @@
 #include "IProcessor.h"
 
 #include "engine/chain/RobustPeak.h"
+#include "engine/track/SampleRepair.h"
 #include "engine/track/TrackDecoding.h"
-#include "persistence/FileReplacement.h"
 
 #include <cmath>
-
-namespace
-{
-// One pass over a decoded track: samples that are not numbers become 0,
-// and the sample peak of what remains is measured.
-struct SampleScan
-{
-    int replaced = 0;
-    float peak = 0.0f;
-};
-
-// Branch-free, so the compiler vectorises the repair; the peak is then
-// found with the vector operations.
-SampleScan repairAndMeasure (juce::AudioBuffer<float>& buffer)
-{
-    SampleScan scan;
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        const auto count = buffer.getNumSamples();
-        int replaced = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const auto finite = std::isfinite (samples[i]);
-            replaced += finite ? 0 : 1;
-            samples[i] = finite ? samples[i] : 0.0f;
-        }
-        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, count);
-        scan.replaced += replaced;
-        scan.peak = std::max ({ scan.peak, range.getEnd(), -range.getStart() });
-    }
-    return scan;
-}
-}
 
 IProcessor::IProcessor()
     : sourceBuffer (std::make_shared<Buffer>()),
@@ -128,27 +94,9 @@ void IProcessor::cancel()
 
 bool IProcessor::decode (const juce::File& file)
 {
-    if (file.isDirectory())
-    {
-        loadFailureReason = "it is a folder";
+    loadFailureReason = whyItCannotBeRead (file);
+    if (loadFailureReason.isNotEmpty())
         return false;
-    }
-    if (! file.existsAsFile())
-    {
-        loadFailureReason = "no such file";
-        return false;
-    }
-    if (! isRegularFile (file))
-    {
-        // Reading a pipe or a device could wait for ever.
-        loadFailureReason = "it is not a regular file (a device or a pipe, say)";
-        return false;
-    }
-    if (! file.hasReadAccess())
-    {
-        loadFailureReason = "permission denied";
-        return false;
-    }
 
     auto decoded = decodeTrack (file, cancelRequested);
     if (decoded.buffer == nullptr)
@@ -160,9 +108,8 @@ bool IProcessor::decode (const juce::File& file)
     const auto channels = buffer->getNumChannels();
     const auto length = buffer->getNumSamples();
     auto warnings = decoded.warnings;
-    const auto scan = repairAndMeasure (*buffer);
-    if (scan.replaced > 0)
-        warnings.add (juce::String (scan.replaced) + " samples were not numbers (NaN or infinite) and were loaded as silence");
+    const auto scan = repairAndMeasure (*buffer, length);
+    warnings.addArray (contentWarnings (scan, channels));
 
     const auto names = FileNameFields::fromPath (file.getFullPathName());
     fileName = names.fileName;
@@ -175,16 +122,9 @@ bool IProcessor::decode (const juce::File& file)
     sourceLength = length;
     sourceSampleRate = decoded.sampleRate;
     const auto peak = findRobustPeak (*buffer, robustPeakFraction);
-    if (channels > 2)
-        warnings.add ("it has " + juce::String (channels) + " channels; channels 1 and 2 are used");
     juce::StringArray processingWarnings;
-    if (scan.peak == 0.0f)
-        warnings.add ("it is silent");
-    else if (scan.peak < 0.001f)
-    {
-        warnings.add ("it is nearly silent (peak " + juce::String (juce::Decibels::gainToDecibels (scan.peak, -300.0f), 1) + " dBFS)");
+    if (scan.peak > 0.0f && scan.peak < nearlySilentPeak)
         processingWarnings.add ("processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
-    }
 
     loadWarnings = warnings;
     masteringWarnings = processingWarnings;

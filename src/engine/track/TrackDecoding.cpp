@@ -3,6 +3,7 @@
 #include "FileNameFields.h"
 #include "TrackBuffer.h"
 #include "TrackDecoder.h"
+#include "persistence/FileReplacement.h"
 
 #include <limits>
 
@@ -90,18 +91,63 @@ std::shared_ptr<Buffer> readToTheEnd (TrackDecoder& decoder, const std::atomic<b
 }
 }
 
+namespace
+{
+// The decoder for `file`, or null with `failure` saying why.
+std::unique_ptr<TrackDecoder> openDecoder (const juce::File& file, const RecognisedAudio& recognised, juce::String& failure)
+{
+    auto decoder = openTrackDecoder (file, recognised, failure);
+    if (decoder != nullptr && (decoder->channels <= 0 || decoder->sampleRate <= 0.0))
+    {
+        failure = "no usable audio";
+        return nullptr;
+    }
+    return decoder;
+}
+
+// What the header's length and the file's name say that the content does not.
+juce::StringArray disagreements (const juce::File& file, const RecognisedAudio& recognised, const TrackDecoder& decoder, juce::int64 length)
+{
+    juce::StringArray warnings;
+    const auto rate = decoder.sampleRate;
+    const auto declared = decoder.declaredLength;
+    if (declared > length)
+        warnings.add ("the file ends " + seconds (declared - length, rate) + " before the length its header declares; the audio it holds was loaded");
+    else if (declared >= 0 && declared < length)
+        warnings.add ("it holds " + seconds (length - declared, rate) + " more than the length its header declares; all of it was loaded");
+
+    const auto extension = FileNameFields::fromPath (file.getFullPathName()).fileExtension;
+    if (const auto named = kindOfExtension (extension))
+    {
+        const auto actual = recognised.kind == RecognisedAudio::Kind::wavFloat64 ? RecognisedAudio::Kind::wav : recognised.kind;
+        if (*named != actual)
+            warnings.add ("its name says " + extension + " but it is " + recognised.name + "; it was read as one");
+    }
+    return warnings;
+}
+}
+
+juce::String whyItCannotBeRead (const juce::File& file)
+{
+    if (file.isDirectory())
+        return "it is a folder";
+    if (! file.existsAsFile())
+        return "no such file";
+    // Reading a pipe or a device could wait for ever.
+    if (! isRegularFile (file))
+        return "it is not a regular file (a device or a pipe, say)";
+    if (! file.hasReadAccess())
+        return "permission denied";
+    return {};
+}
+
 DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
 {
     DecodedTrack track;
     const auto recognised = recogniseAudio (file);
-    const auto decoder = openTrackDecoder (file, recognised, track.failure);
+    const auto decoder = openDecoder (file, recognised, track.failure);
     if (decoder == nullptr)
         return track;
-    if (decoder->channels <= 0 || decoder->sampleRate <= 0.0)
-    {
-        track.failure = "no usable audio";
-        return track;
-    }
     track.failure = whyItCannotBeHeld (*decoder, decoder->expectedLength, "it declares", std::max (decoder->expectedLength, decoder->declaredLength));
     if (track.failure.isNotEmpty())
         return track;
@@ -117,21 +163,44 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
     if (track.buffer == nullptr)
         return track;
 
-    const auto rate = decoder->sampleRate;
-    const auto length = (juce::int64) track.buffer->getNumSamples();
-    const auto declared = decoder->declaredLength;
-    if (declared > length)
-        track.warnings.add ("the file ends " + seconds (declared - length, rate) + " before the length its header declares; the audio it holds was loaded");
-    else if (declared >= 0 && declared < length)
-        track.warnings.add ("it holds " + seconds (length - declared, rate) + " more than the length its header declares; all of it was loaded");
+    track.warnings = disagreements (file, recognised, *decoder, track.buffer->getNumSamples());
+    track.sampleRate = decoder->sampleRate;
+    return track;
+}
 
-    const auto extension = FileNameFields::fromPath (file.getFullPathName()).fileExtension;
-    if (const auto named = kindOfExtension (extension))
+StreamedTrack streamTrack (const juce::File& file, const std::atomic<bool>& stop, const StreamStart& start, const StreamBlock& take)
+{
+    StreamedTrack track;
+    const auto recognised = recogniseAudio (file);
+    const auto decoder = openDecoder (file, recognised, track.failure);
+    if (decoder == nullptr)
+        return track;
+
+    track.sampleRate = decoder->sampleRate;
+    track.channels = decoder->channels;
+    start (*decoder);
+    Buffer block (decoder->channels, blockFrames);
+    for (;;)
     {
-        const auto actual = recognised.kind == RecognisedAudio::Kind::wavFloat64 ? RecognisedAudio::Kind::wav : recognised.kind;
-        if (*named != actual)
-            track.warnings.add ("its name says " + extension + " but it is " + recognised.name + "; it was read as one");
+        if (stop)
+        {
+            track.failure = interruptedLoad;
+            return track;
+        }
+        const auto count = decoder->read (block, 0, blockFrames);
+        if (count < 0)
+        {
+            track.failure = "the audio could not be read to its end";
+            return track;
+        }
+        if (count == 0)
+            break;
+        take (block, count);
+        track.length += count;
     }
-    track.sampleRate = rate;
+    if (track.length == 0)
+        track.failure = "it holds no audio";
+    else
+        track.warnings = disagreements (file, recognised, *decoder, track.length);
     return track;
 }
