@@ -212,6 +212,8 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
     showDiagnostics (options.verbose, showProgress);
     auto processor = std::make_shared<ProcessorTypeI>();
+    // Nothing here plays the track back: it stays in its file.
+    processor->keepSourceInFile = true;
     loadToolPresets (*processor);
 
     const auto* preset = findPreset (*processor, options.presetName);

@@ -256,16 +256,20 @@ TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
         const auto bytes = wavBytes (3, 32, c.channels, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        ProcessorTypeI processor;
-        loadInto (processor, file);
-        ASSERT_EQ (processor.status.load(), Loaded) << c.name;
-        auto warnings = processor.loadWarnings;
-        warnings.addArray (processor.masteringWarnings);
-        const auto said = warnings.joinIntoString ("|");
-        if (c.warning == nullptr)
-            EXPECT_TRUE (said.isEmpty()) << c.name << ": " << said;
-        else
-            EXPECT_TRUE (said.startsWith (c.warning)) << c.name << ": " << said;
+        for (const auto keptInFile : { false, true })
+        {
+            ProcessorTypeI processor;
+            processor.keepSourceInFile = keptInFile;
+            loadInto (processor, file);
+            ASSERT_EQ (processor.status.load(), Loaded) << c.name;
+            auto warnings = processor.loadWarnings;
+            warnings.addArray (processor.masteringWarnings);
+            const auto said = warnings.joinIntoString ("|");
+            if (c.warning == nullptr)
+                EXPECT_TRUE (said.isEmpty()) << c.name << ": " << said;
+            else
+                EXPECT_TRUE (said.startsWith (c.warning)) << c.name << (keptInFile ? " (kept in its file)" : "") << ": " << said;
+        }
     }
 }
 
@@ -465,4 +469,79 @@ TEST (LoadFile, AStopEndsTheDecodingAndAnEarlierCancelDoesNot)
     loadInto (processor, file);
     EXPECT_TRUE (processor.loadFailureReason.isEmpty()) << processor.loadFailureReason;
     EXPECT_EQ (processor.sourceLength, 44100);
+}
+
+// The tool keeps the track in its file and decodes it again for each job:
+// the master must be the one the held track gives, sample for sample.
+TEST (LoadFile, ATrackKeptInItsFileMastersAsTheHeldTrackDoes)
+{
+    AudioFixtures::ScratchFolder folder;
+    std::vector<float> withHoles (44100 * 2, 0.0f);
+    for (size_t i = 0; i < withHoles.size(); ++i)
+        withHoles[i] = 0.4f * std::sin (0.013f * (float) i);
+    withHoles[500] = std::numeric_limits<float>::quiet_NaN();
+    const auto holes = wavBytes (3, 32, 1, floats (withHoles), (juce::uint32) (withHoles.size() * sizeof (float)));
+    ASSERT_TRUE (folder.file ("holes.wav").replaceWithData (holes.getData(), holes.getSize()));
+    ASSERT_TRUE (AudioFixtures::write (folder.file ("stereo.wav"), AudioFixtures::tone (2, 3 * 44100, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (folder.file ("mono48.flac"), AudioFixtures::tone (1, 2 * 48000, 48000.0), 48000.0));
+
+    const struct
+    {
+        const char* name;
+        double targetRate;
+        std::optional<std::pair<double, double>> selection;
+    } cases[] = {
+        { "stereo.wav", 0.0, std::nullopt },
+        { "stereo.wav", 96000.0, std::pair (0.25, 0.6) },
+        { "mono48.flac", 44100.0, std::nullopt },
+        { "holes.wav", 0.0, std::pair (0.1, 0.9) },
+    };
+    writeMasteringParameters ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -1.0f, 0.0f });
+    for (const auto& c : cases)
+    {
+        std::array<IProcessor::BufferPtr, 2> masters;
+        for (const auto keptInFile : { false, true })
+        {
+            ProcessorTypeI processor;
+            processor.keepSourceInFile = keptInFile;
+            loadInto (processor, folder.file (c.name));
+            ASSERT_EQ (processor.status.load(), Loaded) << c.name;
+            EXPECT_EQ (processor.getSourceBuffer()->getNumSamples() == 0, keptInFile) << c.name;
+            processor.targetSampleRate = c.targetRate;
+            processor.processSelection = c.selection.has_value();
+            if (c.selection)
+            {
+                processor.selectionStart = c.selection->first;
+                processor.selectionEnd = c.selection->second;
+            }
+            processor.process();
+            ASSERT_EQ (processor.status.load(), Processed) << c.name << ": " << processor.jobFailureReason;
+            masters[keptInFile ? 1 : 0] = processor.getProcessedBuffer();
+        }
+        ASSERT_EQ (masters[0]->getNumSamples(), masters[1]->getNumSamples()) << c.name;
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE (std::equal (masters[0]->getReadPointer (channel), masters[0]->getReadPointer (channel) + masters[0]->getNumSamples(),
+                                     masters[1]->getReadPointer (channel)))
+                << c.name << " channel " << channel;
+    }
+}
+
+TEST (LoadFile, ATrackKeptInAFileThatWentAwaySaysSoAndKeepsThePreviousMaster)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto file = folder.file ("gone.wav");
+    ASSERT_TRUE (AudioFixtures::write (file, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
+    ProcessorTypeI processor;
+    processor.keepSourceInFile = true;
+    loadInto (processor, file);
+    ASSERT_EQ (processor.status.load(), Loaded);
+    processor.process();
+    ASSERT_EQ (processor.status.load(), Processed);
+    const auto previous = processor.getProcessedBuffer();
+
+    ASSERT_TRUE (file.deleteFile());
+    processor.process();
+    EXPECT_EQ (processor.status.load(), Stopped);
+    EXPECT_TRUE (processor.jobFailureReason.startsWith ("the track could not be read again (")) << processor.jobFailureReason;
+    EXPECT_EQ (processor.getProcessedBuffer(), previous);
 }

@@ -23,6 +23,9 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // tenth of a millisecond of work, far below what a screen or a person notices.
 constexpr int progressBlock = 4096;
 
+// The source is read in larger steps: a file is decoded a block at a time.
+constexpr int sourceBlock = 1 << 16;
+
 // The robust peak's clip, then the normalising gain: x clamped to ±peak, × gain.
 void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 {
@@ -32,11 +35,11 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 }
 
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), source (p.getSourceBuffer())
+    : processor (p), parameters (values), source (p)
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
-    plan = planOfflineJob (parameters, source->getNumSamples(), processor.sourceSampleRate,
+    plan = planOfflineJob (parameters, source.length(), processor.sourceSampleRate,
                            processor.targetSampleRate, selectionOnly, range.first, range.second);
 
     if (! memoryAllows ((size_t) outputChannels * (size_t) plan.outLength * sizeof (float)))
@@ -114,41 +117,45 @@ bool OfflineMasteringChain::resample()
     processor.stageName.set ("Analog resampling");
     bumpProgress();
 
-    const auto available = std::max (0, source->getNumSamples() - plan.srcStart);
-    const auto count = fedEnd - plan.start;
-
-    // A mono track feeds both channels; channels above the second are ignored.
-    std::array<const float*, outputChannels> inputs {};
-    std::array<float*, outputChannels> destinations {};
-    for (int channel = 0; channel < outputChannels; ++channel)
-    {
-        destinations[(size_t) channel] = output->getWritePointer (channel) + plan.start;
-        if (source->getNumChannels() > 0)
-            inputs[(size_t) channel] = source->getReadPointer (std::min (channel, source->getNumChannels() - 1), plan.srcStart);
-    }
-
-    if (source->getNumChannels() == 0 || available == 0 || count <= 0)
+    const auto available = std::max (0, source.length() - plan.srcStart);
+    const auto count = std::max (0, fedEnd - plan.start);
+    std::array<float*, outputChannels> destinations { output->getWritePointer (0) + plan.start, output->getWritePointer (1) + plan.start };
+    const auto silenceFrom = [&destinations, count] (int frame)
     {
         for (auto* destination : destinations)
-            std::fill (destination, destination + std::max (0, count), 0.0f);
+            std::fill (destination + frame, destination + count, 0.0f);
+    };
+
+    if (source.channelCount() == 0 || available == 0 || count == 0)
+    {
+        silenceFrom (0);
         return ! cancelled();
     }
+    source.skip (plan.srcStart);
 
     if (processor.sourceSampleRate == plan.procRate)
     {
         // Equal rates copy the samples untouched; what the source cannot fill stays silent.
-        const auto written = std::min (count, available);
-        for (size_t channel = 0; channel < outputChannels; ++channel)
+        int written = 0;
+        while (written < count)
         {
-            std::copy_n (inputs[channel], written, destinations[channel]);
-            std::fill (destinations[channel] + written, destinations[channel] + count, 0.0f);
+            std::array<float*, outputChannels> into { destinations[0] + written, destinations[1] + written };
+            const auto read = source.read (into.data(), std::min (sourceBlock, count - written));
+            written += read;
+            processor.stageProgress.store ((float) written / (float) count, relaxed);
+            if (read == 0 || cancelled())
+                break;
+            // Decoding a long file takes a while: the screen hears of it.
+            if (written < count)
+                bumpProgress();
         }
-        processor.stageProgress = 1.0f;
+        silenceFrom (written);
         return ! cancelled();
     }
 
-    return resampleChannels (inputs.data(), available, processor.sourceSampleRate, destinations.data(), count, plan.procRate,
-                             outputChannels, [this] (float share)
+    return resampleChannels ([this] (float* const* into, int frames) { return source.read (into, frames); }, available,
+                             processor.sourceSampleRate, destinations.data(), count, plan.procRate, outputChannels,
+                             [this] (float share)
                              {
                                  processor.stageProgress.store (share, relaxed);
                                  bumpProgress();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MasteringNetwork.h"
+#include "SourceFrames.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/processor/OfflineJobPlan.h"
 #include "engine/processor/ProcessorTypeI.h"
@@ -45,7 +46,7 @@ private:
 
     ProcessorTypeI& processor;
     const ParameterSet parameters;
-    const IProcessor::BufferPtr source;
+    SourceFrames source;
     std::pair<double, double> range; // of the track, as fractions
     OfflineJobPlan plan;
     NetworkSettings networkSettings;

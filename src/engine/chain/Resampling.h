@@ -16,6 +16,15 @@
 bool resampleChannels (const float* const* input, int inputFrames, double inputRate, float* const* output, int outputFrames,
                        double outputRate, int channels, const std::function<bool (float share)>& keepGoing);
 
+// Fills up to `frames` frames of each channel with the next input; fewer
+// only at its end.
+using ResamplerInput = std::function<int (float* const* channels, int frames)>;
+
+// The same from input read as it is needed, about `inputFrames` long (for
+// the share done), so that it need not be held whole.
+bool resampleChannels (const ResamplerInput& input, int inputFrames, double inputRate, float* const* output, int outputFrames,
+                       double outputRate, int channels, const std::function<bool (float share)>& keepGoing);
+
 // The largest magnitude of the channel's band-limited reconstruction, from
 // silence to silence, found by resampling it to eight times its rate: what a
 // converter or a lossy encoder will make of it, within a hundredth of a dB.

@@ -2,9 +2,68 @@
 
 #include "engine/chain/RobustPeak.h"
 #include "engine/track/SampleRepair.h"
+#include "engine/track/TrackDecoder.h"
 #include "engine/track/TrackDecoding.h"
 
 #include <cmath>
+#include <limits>
+
+namespace
+{
+// What a load finds in a track's samples, held or not.
+struct LoadedSamples
+{
+    std::shared_ptr<juce::AudioBuffer<float>> buffer; // null when not held
+    double sampleRate = 0.0;
+    int channels = 0;
+    int length = 0;
+    SampleScan scan;
+    float robustPeak = 0.0f;
+    juce::StringArray warnings;
+    juce::String failure;
+};
+
+LoadedSamples holdSamples (const juce::File& file, float robustPeakFraction, const std::atomic<bool>& stop)
+{
+    auto decoded = decodeTrack (file, stop);
+    LoadedSamples loaded;
+    loaded.buffer = std::move (decoded.buffer);
+    loaded.sampleRate = decoded.sampleRate;
+    loaded.warnings = decoded.warnings;
+    loaded.failure = decoded.failure;
+    if (loaded.buffer == nullptr)
+        return loaded;
+    loaded.channels = loaded.buffer->getNumChannels();
+    loaded.length = loaded.buffer->getNumSamples();
+    loaded.scan = repairAndMeasure (*loaded.buffer, loaded.length);
+    loaded.robustPeak = findRobustPeak (*loaded.buffer, robustPeakFraction);
+    return loaded;
+}
+
+LoadedSamples measureSamples (const juce::File& file, float robustPeakFraction, const std::atomic<bool>& stop)
+{
+    LoadedSamples loaded;
+    RobustPeakCounter robustPeak;
+    const auto track = streamTrack (file, stop, [] (const TrackDecoder&) {},
+                                    [&] (juce::AudioBuffer<float>& block, int frames)
+                                    {
+                                        const auto scan = repairAndMeasure (block, frames);
+                                        loaded.scan.replaced += scan.replaced;
+                                        loaded.scan.peak = std::max (loaded.scan.peak, scan.peak);
+                                        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                                            robustPeak.add (block.getReadPointer (channel), frames);
+                                    });
+    loaded.failure = track.failure;
+    if (loaded.failure.isEmpty() && track.length > std::numeric_limits<int>::max())
+        loaded.failure = "it is too long to load";
+    loaded.sampleRate = track.sampleRate;
+    loaded.channels = track.channels;
+    loaded.length = (int) std::min<juce::int64> (track.length, std::numeric_limits<int>::max());
+    loaded.robustPeak = robustPeak.peak (robustPeakFraction);
+    loaded.warnings = track.warnings;
+    return loaded;
+}
+}
 
 IProcessor::IProcessor()
     : sourceBuffer (std::make_shared<Buffer>()),
@@ -98,18 +157,15 @@ bool IProcessor::decode (const juce::File& file)
     if (loadFailureReason.isNotEmpty())
         return false;
 
-    auto decoded = decodeTrack (file, cancelRequested);
-    if (decoded.buffer == nullptr)
+    auto loaded = keepSourceInFile ? measureSamples (file, robustPeakFraction, cancelRequested)
+                                   : holdSamples (file, robustPeakFraction, cancelRequested);
+    if (loaded.failure.isNotEmpty())
     {
-        loadFailureReason = decoded.failure;
+        loadFailureReason = loaded.failure;
         return false;
     }
-    auto buffer = std::move (decoded.buffer);
-    const auto channels = buffer->getNumChannels();
-    const auto length = buffer->getNumSamples();
-    auto warnings = decoded.warnings;
-    const auto scan = repairAndMeasure (*buffer, length);
-    warnings.addArray (contentWarnings (scan, channels));
+    auto warnings = loaded.warnings;
+    warnings.addArray (contentWarnings (loaded.scan, loaded.channels));
 
     const auto names = FileNameFields::fromPath (file.getFullPathName());
     fileName = names.fileName;
@@ -118,19 +174,19 @@ bool IProcessor::decode (const juce::File& file)
     fileExtension = names.fileExtension;
     fileBaseName = names.fileBaseName;
 
-    sourceChannels = channels;
-    sourceLength = length;
-    sourceSampleRate = decoded.sampleRate;
-    const auto peak = findRobustPeak (*buffer, robustPeakFraction);
+    sourceChannels = loaded.channels;
+    sourceLength = loaded.length;
+    sourceSampleRate = loaded.sampleRate;
+    const auto peak = loaded.robustPeak;
     juce::StringArray processingWarnings;
-    if (scan.peak > 0.0f && scan.peak < nearlySilentPeak)
+    if (loaded.scan.peak > 0.0f && loaded.scan.peak < nearlySilentPeak)
         processingWarnings.add ("processing raises it by " + juce::String (juce::Decibels::gainToDecibels (normalisationTarget / peak), 1) + " dB");
 
     loadWarnings = warnings;
     masteringWarnings = processingWarnings;
     robustPeak = peak;
     normalisationGain = normalisationTarget / peak;
-    setSourceBuffer (std::move (buffer));
+    setSourceBuffer (loaded.buffer != nullptr ? std::move (loaded.buffer) : std::make_shared<Buffer>());
     return true;
 }
 

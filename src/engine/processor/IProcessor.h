@@ -70,6 +70,12 @@ public:
     std::shared_ptr<juce::File> getSourceFile() const { return std::atomic_load (&sourceFile); }
     void setSourceFile (std::shared_ptr<juce::File> file) { std::atomic_store (&sourceFile, std::move (file)); }
 
+    // The tool masters without holding the track: its load measures the
+    // track as it decodes and keeps no samples (the source buffer stays
+    // empty), and each job decodes the file again. The app keeps the track
+    // for A and B. Set before loading.
+    bool keepSourceInFile = false;
+
     std::atomic<bool> processSelection { false };
     int sourceChannels = 0;
     int sourceLength = 0;

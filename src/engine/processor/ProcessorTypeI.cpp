@@ -60,6 +60,10 @@ void ProcessorTypeI::runClaimedJob()
         // The job's second thread could not start.
         jobFailureReason = "there is not enough memory to start its threads";
     }
+    catch (const SourceUnreadable& problem)
+    {
+        jobFailureReason = "the track could not be read again (" + juce::String (problem.what()) + ")";
+    }
 
     if (finished)
     {

@@ -168,6 +168,11 @@ DecodedTrack decodeTrack (const juce::File& file, const std::atomic<bool>& stop)
     return track;
 }
 
+std::unique_ptr<TrackDecoder> openTrackStream (const juce::File& file, juce::String& failure)
+{
+    return openDecoder (file, recogniseAudio (file), failure);
+}
+
 StreamedTrack streamTrack (const juce::File& file, const std::atomic<bool>& stop, const StreamStart& start, const StreamBlock& take)
 {
     StreamedTrack track;

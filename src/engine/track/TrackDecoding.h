@@ -45,5 +45,9 @@ using StreamBlock = std::function<void (juce::AudioBuffer<float>& block, int fra
 // keeping it, in a fixed, small amount of memory.
 StreamedTrack streamTrack (const juce::File& file, const std::atomic<bool>& stop, const StreamStart& start, const StreamBlock& take);
 
+// The decoder streamTrack reads through, for a reader that takes frames as
+// it needs them; null, with `failure` saying why, when there is none.
+std::unique_ptr<TrackDecoder> openTrackStream (const juce::File& file, juce::String& failure);
+
 // The failure of a decoding that `stop` ended.
 inline const char* const interruptedLoad = "interrupted";
