@@ -28,7 +28,7 @@ public:
 
 private:
     void serveSecondStep();
-    static constexpr int spinsBeforeSleeping = 2000;
+    static constexpr int spinsBeforeSleeping = 200;
 
     // Until `done` holds: spinning at first, then asleep until told.
     template <typename Condition>
