@@ -40,7 +40,6 @@ velmora_add_juce_layer(velmora_juce_audio MODULES ${VELMORA_JUCE_AUDIO_MODULES})
 target_compile_definitions(velmora_juce_audio PUBLIC
     LINUX=1
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0
@@ -50,13 +49,18 @@ target_compile_definitions(velmora_juce_audio PUBLIC
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_JACK=1
     JUCE_ALSA=1
-    JUCE_PLUGINHOST_VST3=0
-    JUCE_PLUGINHOST_LV2=0
+    # The plugin's tests load it through JUCE's own hosts.
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 target_link_libraries(velmora_juce_audio PUBLIC PkgConfig::VELMORA_FLAC z dl pthread rt)
 
 velmora_add_juce_layer(velmora_juce_gui MODULES ${VELMORA_JUCE_GUI_MODULES})
+# The VST3 and LV2 SDKs that come with JUCE, for its plugin hosts and wrappers.
+target_include_directories(velmora_juce_gui SYSTEM PUBLIC
+    $<TARGET_PROPERTY:juce_vst3_headers,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:juce_lilv_headers,INTERFACE_INCLUDE_DIRECTORIES>)
 # The name JACK patchbays show for the program's ports.
 target_compile_definitions(velmora_juce_gui PRIVATE JUCE_JACK_CLIENT_NAME="Velmora")
 target_link_libraries(velmora_juce_gui PUBLIC velmora_juce_audio

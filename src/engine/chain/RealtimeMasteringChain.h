@@ -29,6 +29,9 @@ public:
     static Retuning retuningFor (const ParameterSet& parameters, double sampleRate);
     void retune (Retuning& retuning) noexcept;
 
+    // How late the output is: the network's filters and lookaheads.
+    int latencyFrames() const noexcept { return network.latencyFrames(); }
+
     // In place. Channels beyond the second pass unchanged; a single channel
     // is mastered as if both sides carried it. A gain that is not finite
     // leaves the block as it was.

@@ -1,35 +1,12 @@
 #include "MainScene.h"
 
 #include "MainSceneColours.h"
+#include "MasteringKnobSpecs.h"
 #include "ui/overlays/Artwork.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
 namespace
 {
-struct KnobSpec
-{
-    const char* title;
-    std::vector<std::string> choices;
-    float initialValue;
-    float step;
-};
-
-// In parameter order: knob i sets mastering parameter i.
-const std::array<KnobSpec, MainScene::knobCount>& knobSpecs()
-{
-    static const std::array<KnobSpec, MainScene::knobCount> specs { {
-        { "LOW FREQ CUT", { "0hz", "10hz", "20hz", "30hz", "40hz", "50hz", "60hz" }, 0.25f, 0.001f },
-        { "SUB ENHANCE", { "-6db", "-3db", "0db", "3db", "6db" }, 0.7f, 0.001f },
-        { "BODY LEVEL", { "-4db", "-2db", "0db", "2db", "4db" }, 0.25f, 0.001f },
-        { "CLARITY", { "-20%", "-10%", "0%", "10%", "20%" }, 0.5f, 0.001f },
-        { "BRIGHTNESS", { "-4db", "-2db", "0db", "2db", "4db" }, 0.45f, 0.001f },
-        { "LOUDNESS", { "0db", "2db", "4db", "6db", "8db" }, 0.33f, 0.001f },
-        { "COMPRESSION", { "1.0x", "1.5x", "2.0x", "2.5x", "3.0x" }, 0.15f, 0.001f },
-        { "QUALITY", { "Fast", "Low", "Med", "High", "Best" }, 0.75f, 0.25f },
-    } };
-    return specs;
-}
-
 // The main screen's buttons have no border.
 void setUpButton (VLButton& button, const char* text, VLButtonListener* listener)
 {
@@ -108,7 +85,7 @@ void MainScene::buildControls()
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         auto& group = knobs[i];
-        const auto& spec = knobSpecs()[i];
+        const auto& spec = masteringKnobSpecs()[i];
         addAndMakeVisible (group.label);
         group.label.title = spec.title;
         group.label.choices = &spec.choices;

@@ -3,6 +3,7 @@
 #include "audio/console/Master.h"
 #include "audio/display/RealTimeDisplay.h"
 #include "engine/processor/ProcessorTypeI.h"
+#include "MasteringKnobSpecs.h"
 #include "UncoveredAreaRepainter.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
@@ -40,7 +41,7 @@ class MainScene : public NComponent,
                   public juce::ComboBox::Listener
 {
 public:
-    static constexpr int knobCount = 8;
+    static constexpr int knobCount = masteringKnobCount;
 
     explicit MainScene (std::shared_ptr<ProcessorTypeI> processorToUse);
     ~MainScene() override;

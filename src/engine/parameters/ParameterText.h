@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A mastering parameter's value as its knob's labels read it: "30hz",
+// "3.0db", "2.0x", "Med", "-0.30db", "on".
+juce::String parameterText (int index, float value);
