@@ -18,6 +18,13 @@ install(FILES packaging/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/h
         RENAME ${VELMORA_APP_ID}.svg)
 install(FILES packaging/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${VELMORA_MAN_PAGE}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where LV2 and VST3 hosts look under a prefix, whatever the distribution's
+# library folder is called.
+if(VELMORA_PLUGIN)
+    set(VELMORA_PLUGIN_ARTEFACTS "${CMAKE_BINARY_DIR}/src/velmora_plugin_artefacts/$<CONFIG>")
+    install(DIRECTORY "${VELMORA_PLUGIN_ARTEFACTS}/LV2/Velmora II.lv2" DESTINATION lib/lv2)
+    install(DIRECTORY "${VELMORA_PLUGIN_ARTEFACTS}/VST3/Velmora II.vst3" DESTINATION lib/vst3)
+endif()
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora RENAME copyright)
 
 set(CPACK_PACKAGE_NAME velmora)
