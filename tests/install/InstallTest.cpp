@@ -40,6 +40,11 @@ const char* const installedFiles[] = {
     "share/metainfo/org.orvane.Velmora.metainfo.xml",
     "share/man/man1/velmora-cli.1",
     "share/doc/velmora/copyright",
+    "lib/lv2/Velmora II.lv2/manifest.ttl",
+    "lib/lv2/Velmora II.lv2/dsp.ttl",
+    "lib/lv2/Velmora II.lv2/ui.ttl",
+    "lib/lv2/Velmora II.lv2/libVelmora II.so",
+    "lib/vst3/Velmora II.vst3/Contents/x86_64-linux/Velmora II.so",
 };
 
 class Installation : public ::testing::Test

@@ -161,6 +161,7 @@ TEST_P (HostedPlugin, MastersAsTheEngineChainAtEveryRateAndBlockSize)
                 worst = std::max (worst, std::abs (hosted.getSample (channel, i) - direct.getSample (channel, i)));
         EXPECT_LT (worst, 1.0e-6f) << c.rate << " Hz, blocks of " << c.sizes.front();
         EXPECT_GT (hosted.getMagnitude (0, input.getNumSamples()), 0.1f);
+        EXPECT_LE (hosted.getMagnitude (0, input.getNumSamples()), juce::Decibels::decibelsToGain (-1.0f)) << "over the ceiling";
         EXPECT_LE (run.allocations, run.blocks * (std::size_t) GetParam().wrapperAllocationsPerBlock)
             << c.rate << " Hz, blocks of " << c.sizes.front();
         plugin->releaseResources();
