@@ -36,7 +36,6 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
     ceilingLabel.setText ("CEILING", juce::dontSendNotification);
     addAndMakeVisible (ceilingLabel);
     ceilingSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
-    ceilingSlider.setTextValueSuffix (" db");
     ceilingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         plugin.parameters, PluginParameters::idOf (MasteringParameter::ceiling), ceilingSlider);
     addAndMakeVisible (ceilingSlider);
@@ -101,11 +100,12 @@ void VelmoraPluginEditor::paint (juce::Graphics& g)
     g.setColour (MainSceneColours::panel);
     g.fillRect (knobArea);
     g.fillRect (bottomArea);
+    const auto logo = headerArea.withSizeKeepingCentre (96, headerArea.getHeight());
     g.setColour (MainSceneColours::logoBack);
-    g.fillRect (headerArea.getCentreX() - 32, 0, 64, headerArea.getHeight());
+    g.fillRect (logo);
     g.setColour (juce::Colours::white);
     g.setFont (13.0f);
-    g.drawText ("VELMORA II", headerArea.withSizeKeepingCentre (64, headerArea.getHeight()), juce::Justification::centred);
+    g.drawText ("VELMORA II", logo, juce::Justification::centred);
 }
 
 void VelmoraPluginEditor::resized()

@@ -179,6 +179,14 @@ TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)
         EXPECT_TRUE (programs.contains (preset.name)) << preset.name;
     EXPECT_EQ (programs.size(), (int) factoryPresets().size());
 
+    // The editor opens at its size in the host's window.
+    {
+        const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 880);
+        EXPECT_EQ (editor->getHeight(), 300);
+    }
+
     plugin->prepareToPlay (48000.0, 256);
     const std::pair<const char*, float> changes[] = { { "LOUDNESS", 0.9f }, { "TRUE PEAK", 1.0f }, { "INPUT GAIN", 0.625f }, { "QUALITY", 0.25f } };
     for (const auto& [name, value] : changes)
