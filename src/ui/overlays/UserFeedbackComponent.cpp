@@ -2,7 +2,6 @@
 
 UserFeedbackComponent::UserFeedbackComponent()
 {
-    startTimer (25);
     corner = 1;
     addAndMakeVisible (area);
     area.setBounds ((int) margin, (int) margin, (int) boxWidth, (int) boxHeight);
@@ -28,6 +27,7 @@ void UserFeedbackComponent::showMessage (const juce::String& text, int newCorner
     }
     area.repaint();
     repaint();
+    startTimer (25);
 }
 
 void UserFeedbackComponent::paint (juce::Graphics&)
@@ -45,4 +45,7 @@ void UserFeedbackComponent::timerCallback()
     const auto opacity = (float) std::min (1.0, level);
     if (area.getAlpha() != opacity)
         area.setAlpha (opacity);
+    // Faded out, nothing changes until the next message: no ticks meanwhile.
+    if (level <= 0.0)
+        stopTimer();
 }
