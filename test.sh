@@ -24,6 +24,8 @@ build="build-$2"
 cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks inside JUCE's bundled libraries only, each with its reason in the file.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
 # Races inside JUCE only, each with its reason in the file.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
 # Sanitized runs are several times slower; one test at a time keeps timings sane.
