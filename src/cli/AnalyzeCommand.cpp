@@ -1,6 +1,7 @@
 #include "AnalyzeCommand.h"
 
 #include "ProgressDisplay.h"
+#include "ReferenceComparison.h"
 #include "WatchedWork.h"
 #include "shared/Diagnostics.h"
 #include "engine/analysis/TrackAnalysis.h"
@@ -44,7 +45,7 @@ std::string jsonString (const std::string& text)
     return quoted + "\"";
 }
 
-void printJson (const std::string& file, const TrackAnalysis& a, bool first)
+void printJson (const std::string& file, const TrackAnalysis& a, bool first, const std::string& comparison)
 {
     const auto value = [] (std::optional<double> v) { return number (v, "%.2f", "null"); };
     std::cout << (first ? "[\n" : ",\n") << "  {\"file\": " << jsonString (file)
@@ -56,7 +57,7 @@ void printJson (const std::string& file, const TrackAnalysis& a, bool first)
               << ", \"samplePeakDbfs\": " << value (a.samplePeakDbfs)
               << ", \"seconds\": " << number (a.seconds, "%.3f", "null")
               << ", \"sampleRate\": " << number (a.sampleRate, "%.0f", "null")
-              << ", \"channels\": " << a.channels << "}";
+              << ", \"channels\": " << a.channels << (comparison.empty() ? "" : ", \"reference\": " + comparison) << "}";
 }
 
 void printRow (const std::string& file, const TrackAnalysis& a)
@@ -70,15 +71,17 @@ void printRow (const std::string& file, const TrackAnalysis& a)
 }
 
 // Measures the track as it decodes, so that any length fits in a few
-// megabytes. Gives the reason when it cannot be measured.
-std::optional<std::string> analyse (const std::string& path, std::optional<TrackAnalysis>& analysis, ProgressDisplay& progress,
-                                    const std::atomic<bool>& interrupted)
+// megabytes, with its tonal balance when asked. Gives the reason when it
+// cannot be measured.
+std::optional<std::string> analyse (const std::string& path, std::optional<MeasuredTrack>& measured, bool withBalance,
+                                    ProgressDisplay& progress, const std::atomic<bool>& interrupted)
 {
     const auto file = fileFromArgument (path);
     if (const auto problem = whyItCannotBeRead (file); problem.isNotEmpty())
         return problem.toStdString();
 
     std::optional<TrackAnalyser> analyser;
+    std::optional<TonalBalanceMeter> balance;
     juce::int64 expected = 1, decoded = 0;
     SampleScan samples;
     const auto track = streamTrack (
@@ -86,6 +89,8 @@ std::optional<std::string> analyse (const std::string& path, std::optional<Track
         [&] (const TrackDecoder& decoder)
         {
             analyser.emplace (decoder.sampleRate, decoder.channels);
+            if (withBalance)
+                balance.emplace (decoder.sampleRate);
             expected = std::max<juce::int64> (1, decoder.expectedLength);
         },
         [&] (juce::AudioBuffer<float>& block, int frames)
@@ -94,6 +99,8 @@ std::optional<std::string> analyse (const std::string& path, std::optional<Track
             samples.replaced += scan.replaced;
             samples.peak = std::max (samples.peak, scan.peak);
             analyser->add (block, 0, frames);
+            if (balance)
+                balance->add (block.getReadPointer (0), block.getReadPointer (std::min (1, block.getNumChannels() - 1)), frames);
             decoded += frames;
             progress.show ("Analysing " + path, std::min (1.0f, (float) decoded / (float) expected));
         });
@@ -104,8 +111,29 @@ std::optional<std::string> analyse (const std::string& path, std::optional<Track
     warnings.addArray (contentWarnings (samples, track.channels));
     for (const auto& warning : warnings)
         std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
-    analysis = analyser->result();
+    measured = MeasuredTrack { analyser->result(), balance ? balance->result() : std::nullopt };
     return std::nullopt;
+}
+
+// analyse, with running out of memory or threads as its reasons.
+std::optional<std::string> analyseGuarded (const std::string& path, std::optional<MeasuredTrack>& measured, bool withBalance,
+                                           ProgressDisplay& progress, const std::atomic<bool>& interrupted)
+{
+    std::optional<std::string> problem;
+    try
+    {
+        problem = analyse (path, measured, withBalance, progress, interrupted);
+    }
+    catch (const std::bad_alloc&)
+    {
+        problem = "there is not enough memory to analyse it";
+    }
+    catch (const std::system_error&)
+    {
+        problem = noThreadReason;
+    }
+    progress.finish();
+    return problem;
 }
 }
 
@@ -113,6 +141,25 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
 {
     setDiagnosticSink ({});
     ProgressDisplay progress (! options.quiet && isatty (STDERR_FILENO) != 0);
+
+    std::optional<MeasuredTrack> reference;
+    if (options.reference)
+    {
+        auto problem = analyseGuarded (*options.reference, reference, true, progress, interrupted);
+        if (interrupted)
+        {
+            std::cerr << "velmora-cli: interrupted\n";
+            return 130;
+        }
+        if (! problem && reference)
+            problem = unusableReference (*reference);
+        if (problem || ! reference)
+        {
+            std::cerr << "velmora-cli: cannot use the reference '" << *options.reference << "': " << problem.value_or ("") << "\n";
+            return 1;
+        }
+    }
+
     if (! options.json)
         std::printf ("%10s %8s %10s %10s %10s %12s %10s %7s %3s  %s\n", "LUFS", "LRA LU", "MAX M", "MAX S", "TRUE PEAK",
                      "SAMPLE PEAK", "SECONDS", "RATE", "CH", "FILE");
@@ -128,21 +175,8 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
     };
     for (const auto& input : options.inputs)
     {
-        std::optional<TrackAnalysis> analysis;
-        std::optional<std::string> problem;
-        try
-        {
-            problem = analyse (input, analysis, progress, interrupted);
-        }
-        catch (const std::bad_alloc&)
-        {
-            problem = "there is not enough memory to analyse it";
-        }
-        catch (const std::system_error&)
-        {
-            problem = noThreadReason;
-        }
-        progress.finish();
+        std::optional<MeasuredTrack> measured;
+        const auto problem = analyseGuarded (input, measured, reference.has_value(), progress, interrupted);
         if (interrupted)
             return stop();
         if (problem)
@@ -151,12 +185,16 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
             anyFailed = true;
             continue;
         }
-        if (! analysis || interrupted)
+        if (! measured)
             return stop();
         if (options.json)
-            printJson (input, *analysis, ! anyPrinted);
+            printJson (input, measured->analysis, ! anyPrinted, reference ? comparisonJson (*measured, *reference) : std::string());
         else
-            printRow (input, *analysis);
+        {
+            printRow (input, measured->analysis);
+            if (reference)
+                std::printf ("%s", comparisonText (*measured, *reference).c_str());
+        }
         anyPrinted = true;
     }
     if (options.json)

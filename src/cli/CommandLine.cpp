@@ -6,7 +6,8 @@ namespace
 {
 const std::string masterLines = "  velmora-cli master INPUT -o OUTPUT [options]     master INPUT into OUTPUT\n"
                                 "  velmora-cli master INPUT... -O FOLDER [options]  master each INPUT into FOLDER as NAME.velmora.EXT\n";
-const std::string analyzeLine = "  velmora-cli analyze FILE... [--json] [--quiet]   loudness (EBU R128), true and sample peak of each\n";
+const std::string analyzeLine = "  velmora-cli analyze FILE... [--json] [--quiet]   loudness (EBU R128), true and sample peak of each\n"
+                                "  velmora-cli analyze --reference REF FILE...      the same, and how far each is from REF\n";
 const std::string masterOptions =
     "Options of master:\n"
     "  --preset NAME           start from this preset (default: the first in the presets file)\n"
@@ -24,7 +25,9 @@ const std::string masterOptions =
     "  --quiet                 no progress display on standard error (warnings are still shown)\n"
     "  --verbose               also the engine's diagnostic lines, on standard error\n"
     "  --                      ends the options: what follows is a file name, even -x.wav\n";
-const std::string analyzeOptions = "Options of analyze: --json prints one JSON array; --quiet shows no progress.\n";
+const std::string analyzeOptions = "Options of analyze: --json prints one JSON array; --quiet shows no progress;\n"
+                                   "  --reference REF compares each FILE with REF: loudness (LU), tone per octave band\n"
+                                   "  from 31.5 Hz to 16 kHz over the loud passages and width (side to mid), in dB.\n";
 const std::string exitStatus =
     "Exit status: 0 done, 1 run-time error (any input of several), 2 usage error,\n"
     "130 interrupted (nothing partial written). Ctrl-C, SIGTERM and SIGHUP interrupt a run at any stage.\n";
@@ -68,6 +71,12 @@ ParsedCommandLine parseAnalyze (const std::vector<std::string>& arguments)
             options.json = true;
         else if (! optionsEnded && argument == "--quiet")
             options.quiet = true;
+        else if (! optionsEnded && argument == "--reference")
+        {
+            if (++i == arguments.size())
+                return usageError ("--reference needs a file");
+            options.reference = arguments[i];
+        }
         else if (! optionsEnded && ! argument.empty() && argument[0] == '-')
             return usageError ("unknown option " + argument);
         else

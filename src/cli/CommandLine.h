@@ -27,6 +27,7 @@ struct MasterOptions
 struct AnalyzeOptions
 {
     std::vector<std::string> inputs;
+    std::optional<std::string> reference;                  // each input is compared with it
     bool json = false;
     bool quiet = false;
 };

@@ -468,3 +468,66 @@ TEST_F (Cli, NamesThatAreNotUtf8AreTakenAsGiven)
     EXPECT_TRUE (std::filesystem::is_regular_file (outputFolder + "/caf\351.velmora.wav"));
     EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folderBytes), {}), 4) << "in.wav, the input, its master and the folder";
 }
+
+// A track that is its own reference is nothing away from it; a quieter copy
+// is exactly its level away, with the same tone and width. References that
+// cannot serve are refused with their reason.
+TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
+{
+    // Broadband, so that every octave holds more than the 16-bit floor.
+    const auto noise = [] (float level)
+    {
+        juce::AudioBuffer<float> buffer (2, 6 * 44100);
+        juce::Random random (7);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto shared = random.nextFloat() - 0.5f;
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, level * (shared + 0.5f * (random.nextFloat() - 0.5f)));
+        }
+        return buffer;
+    };
+    const auto reference = folder.file ("reference.wav");
+    ASSERT_TRUE (AudioFixtures::write (reference, noise (0.5f), 44100.0));
+    const auto quieter = folder.file ("quieter.wav");
+    ASSERT_TRUE (AudioFixtures::write (quieter, noise (0.25f), 44100.0));
+
+    const auto json = runCli ({ "analyze", "--quiet", "--json", "--reference", reference.getFullPathName(), reference.getFullPathName(),
+                                quieter.getFullPathName() },
+                              60000, true, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ (json.exitCode, 0) << json.output;
+    const auto parsed = juce::JSON::parse (json.output);
+    ASSERT_EQ (parsed.size(), 2) << json.output;
+    const struct
+    {
+        double loudness;
+    } expected[] = { { 0.0 }, { -6.02 } };
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& comparison = parsed[i]["reference"];
+        EXPECT_NEAR ((double) comparison["loudnessDifferenceLu"], expected[i].loudness, 0.05) << json.output;
+        EXPECT_NEAR ((double) comparison["widthDifferenceDb"], 0.0, 0.05) << json.output;
+        ASSERT_EQ (comparison["toneDifferenceDb"].size(), 10) << json.output;
+        for (int band = 0; band < 10; ++band)
+            EXPECT_NEAR ((double) comparison["toneDifferenceDb"][band], 0.0, 0.05) << "band " << band << ": " << json.output;
+    }
+
+    const auto mono = folder.file ("mono.wav");
+    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, 6 * 44100, 44100.0), 44100.0));
+    const auto brief = folder.file ("brief.wav");
+    ASSERT_TRUE (AudioFixtures::write (brief, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
+    const auto silent = folder.file ("silent.wav");
+    ASSERT_TRUE (AudioFixtures::write (silent, AudioFixtures::tone (2, 6 * 44100, 44100.0, 0.0f), 44100.0));
+    const std::pair<juce::File, const char*> refused[] = {
+        { mono, "it is mono, so it has no width to match" },
+        { brief, "it is shorter than 3 seconds, too short to have a tonal balance" },
+        { silent, "it is silent" },
+        { folder.file ("missing.wav"), "no such file" },
+    };
+    for (const auto& [file, reason] : refused)
+    {
+        const auto run = runCli ({ "analyze", "--quiet", "--reference", file.getFullPathName(), reference.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("velmora-cli: cannot use the reference '" + file.getFullPathName() + "': " + reason)) << run.output;
+    }
+}
