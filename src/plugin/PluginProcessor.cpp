@@ -115,6 +115,8 @@ void VelmoraPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 void VelmoraPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const auto delay = bypassDelay.getNumSamples();
+    if (delay == 0)
+        return; // not prepared yet: the input passes as it is
     const auto channels = std::min (2, buffer.getNumChannels());
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {

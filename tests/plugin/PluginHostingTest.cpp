@@ -204,6 +204,28 @@ TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)
         EXPECT_NEAR (parameterNamed (*restored, name)->getValue(), value, 1.0e-3f) << name;
 }
 
+// Bypassed, the input comes out as it went in, late by the latency the host
+// compensates, so switching bypass never shifts a track.
+TEST_P (HostedPlugin, BypassKeepsTheInputInLine)
+{
+    auto plugin = loadPlugin (GetParam(), 44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+    auto* bypass = parameterNamed (*plugin, "Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValue (1.0f);
+    settle (*plugin, 512);
+
+    const auto latency = plugin->getLatencySamples();
+    auto input = fixture (44100.0, 0.2f);
+    const auto run = runPlugin (*plugin, input, { 512 });
+    float worst = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = latency; i < input.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (run.output.getSample (channel, i) - input.getSample (channel, i - latency)));
+    EXPECT_LT (worst, 1.0e-6f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "LV2", VELMORA_LV2_BUNDLE, "https://orvane.com/velmora/plugin", 0 },
                                             Format { "VST3", VELMORA_VST3_BUNDLE, VELMORA_VST3_BUNDLE, 1 }));
