@@ -2,6 +2,7 @@
 
 #include "PluginParameters.h"
 #include "ui/main/MainSceneColours.h"
+#include "ui/main/TruePeakButton.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
 namespace
@@ -40,13 +41,7 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
         plugin.parameters, PluginParameters::idOf (MasteringParameter::ceiling), ceilingSlider);
     addAndMakeVisible (ceilingSlider);
 
-    truePeakButton.borderThickness = 0.0f;
-    truePeakButton.setUp ("TRUE PEAK", this);
-    truePeakButton.active.fill = MainSceneColours::accentGreen;
-    truePeakButton.normal.fill = MainSceneColours::truePeakOff;
-    truePeakButton.mouseOver.fill = MainSceneColours::truePeakOff;
-    truePeakButton.mouseOver.text = juce::Colour (0xFFFFFFFF);
-    truePeakButton.active.text = juce::Colour (0xFFFFFFFF);
+    setUpTruePeakButton (truePeakButton, this);
     truePeakAttachment = std::make_unique<juce::ParameterAttachment> (
         *plugin.parameters.getParameter (PluginParameters::idOf (MasteringParameter::truePeak)),
         [this] (float value)

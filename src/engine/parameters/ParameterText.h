@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+// A mastering parameter's value in its knob labels' units: hertz, dB, per
+// cent, times, milliseconds (QUALITY and TRUE PEAK as stored).
+double parameterDisplayValue (int index, float value);
+
 // A mastering parameter's value as its knob's labels read it: "30hz",
 // "3.0db", "2.0x", "Med", "-0.30db", "on".
 juce::String parameterText (int index, float value);

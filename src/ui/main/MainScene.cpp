@@ -2,6 +2,7 @@
 
 #include "MainSceneColours.h"
 #include "MasteringKnobSpecs.h"
+#include "TruePeakButton.h"
 #include "ui/overlays/Artwork.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
@@ -156,13 +157,7 @@ void MainScene::buildControls()
     ceilingSlider.setMouseClickGrabsKeyboardFocus (false);
 
     addAndMakeVisible (truePeakButton);
-    setUpButton (truePeakButton, "TRUE PEAK", this);
-    truePeakButton.active.fill = MainSceneColours::accentGreen;
-    truePeakButton.normal.fill = MainSceneColours::truePeakOff;
-    truePeakButton.mouseOver.fill = MainSceneColours::truePeakOff;
-    truePeakButton.mouseOver.text = juce::Colour (0xFFFFFFFF);
-    truePeakButton.active.text = juce::Colour (0xFFFFFFFF);
-    truePeakButton.updateColours();
+    setUpTruePeakButton (truePeakButton, this);
 
     setUpLabel (ceilingLabel, "CEILING", 0.0f);
     addAndMakeVisible (ceilingLabel);

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "engine/parameters/MasteringParameters.h"
+#include "engine/parameters/ParameterText.h"
 #include "persistence/AppData.h"
 #include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/NumberText.h"
@@ -173,8 +174,8 @@ void OptionsScene::knobValueChanged (VLKnob* knob)
 {
     masteringParameters[(size_t) knob->id] = knob->getValue();
     if (showMessage)
-        showMessage (knob == &monoBassKnob ? "Frq: " + roundedNumber (knob->getValue() * 200.0, 0) + "hz"
-                                           : "Gain: " + roundedNumber (knob->getValue() * 40.0, 0) + "ms",
+        showMessage (knob == &monoBassKnob ? "Frq: " + roundedNumber (parameterDisplayValue (knob->id, knob->getValue()), 0) + "hz"
+                                           : "Gain: " + roundedNumber (parameterDisplayValue (knob->id, knob->getValue()), 0) + "ms",
                      0);
     if (onParameterChanged)
         onParameterChanged();
