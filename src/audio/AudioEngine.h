@@ -13,8 +13,9 @@
 
 // The one object the audio device calls. For every block the player writes
 // the track, the realtime chain runs over it in realtime mode (MATCH levelling
-// the chain off and on), and the peak holders follow the result. Opens a running JACK server's output when
-// there is one, otherwise the system's default output.
+// the chain off and on), and the peak holders follow the result. Opens a
+// running JACK server's output when there is one, otherwise the system's
+// default output.
 class AudioEngine : public juce::AudioIODeviceCallback
 {
 public:

@@ -27,9 +27,6 @@ public:
     // Turns the block down when its side is the louder one.
     void apply (float* const* channels, int numChannels, int numSamples, bool chainOn) noexcept;
 
-    // How much louder the chain's output is than its input, in dB, as used now.
-    float outputAboveInputDb() const noexcept { return difference; }
-
 private:
     // Quieter than this, the music says too little about the chain's gain.
     static constexpr float quietestMeasuredLufs = -50.0f;
