@@ -4,10 +4,8 @@
 #include "ReferenceComparison.h"
 #include "WatchedWork.h"
 #include "shared/Diagnostics.h"
-#include "engine/analysis/TrackAnalysis.h"
-#include "engine/track/SampleRepair.h"
-#include "engine/track/TrackDecoder.h"
-#include "engine/track/TrackDecoding.h"
+#include "engine/analysis/TrackMeasurement.h"
+#include "engine/reference/ReferenceTrack.h"
 #include "persistence/FileIdentity.h"
 
 #include <cstdio>
@@ -70,59 +68,24 @@ void printRow (const std::string& file, const TrackAnalysis& a)
     std::fflush (stdout);
 }
 
-// Measures the track as it decodes, so that any length fits in a few
-// megabytes, with its tonal balance when asked. Gives the reason when it
-// cannot be measured.
-std::optional<std::string> analyse (const std::string& path, std::optional<MeasuredTrack>& measured, bool withBalance,
-                                    ProgressDisplay& progress, const std::atomic<bool>& interrupted)
-{
-    const auto file = fileFromArgument (path);
-    if (const auto problem = whyItCannotBeRead (file); problem.isNotEmpty())
-        return problem.toStdString();
-
-    std::optional<TrackAnalyser> analyser;
-    std::optional<TonalBalanceMeter> balance;
-    juce::int64 expected = 1, decoded = 0;
-    SampleScan samples;
-    const auto track = streamTrack (
-        file, interrupted,
-        [&] (const TrackDecoder& decoder)
-        {
-            analyser.emplace (decoder.sampleRate, decoder.channels);
-            if (withBalance)
-                balance.emplace (decoder.sampleRate);
-            expected = std::max<juce::int64> (1, decoder.expectedLength);
-        },
-        [&] (juce::AudioBuffer<float>& block, int frames)
-        {
-            const auto scan = repairAndMeasure (block, frames);
-            samples.replaced += scan.replaced;
-            samples.peak = std::max (samples.peak, scan.peak);
-            analyser->add (block, 0, frames);
-            if (balance)
-                balance->add (block.getReadPointer (0), block.getReadPointer (std::min (1, block.getNumChannels() - 1)), frames);
-            decoded += frames;
-            progress.show ("Analysing " + path, std::min (1.0f, (float) decoded / (float) expected));
-        });
-    if (track.failure.isNotEmpty())
-        return track.failure.toStdString();
-
-    auto warnings = track.warnings;
-    warnings.addArray (contentWarnings (samples, track.channels));
-    for (const auto& warning : warnings)
-        std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
-    measured = MeasuredTrack { analyser->result(), balance ? balance->result() : std::nullopt };
-    return std::nullopt;
-}
-
-// analyse, with running out of memory or threads as its reasons.
-std::optional<std::string> analyseGuarded (const std::string& path, std::optional<MeasuredTrack>& measured, bool withBalance,
+// Measures a file, with its long-term spectrum when asked, and prints the
+// load's warnings; running out of memory or threads are reasons too.
+std::optional<std::string> analyseGuarded (const std::string& path, std::optional<MeasuredTrack>& measured, bool withSpectrum,
                                            ProgressDisplay& progress, const std::atomic<bool>& interrupted)
 {
     std::optional<std::string> problem;
     try
     {
-        problem = analyse (path, measured, withBalance, progress, interrupted);
+        auto measurement = measureTrackFile (fileFromArgument (path), withSpectrum, interrupted,
+                                             [&] (float share) { progress.show ("Analysing " + path, share); });
+        if (measurement.failure.isNotEmpty())
+            problem = measurement.failure.toStdString();
+        else if (measurement.track)
+        {
+            for (const auto& warning : measurement.track->warnings)
+                std::cerr << "velmora-cli: warning: '" << path << "': " << warning << "\n";
+            measured = std::move (measurement.track);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -152,7 +115,8 @@ int runAnalyzeCommand (const AnalyzeOptions& options, const std::atomic<bool>& i
             return 130;
         }
         if (! problem && reference)
-            problem = unusableReference (*reference);
+            if (const auto unusable = unusableReference (*reference); unusable.isNotEmpty())
+                problem = unusable.toStdString();
         if (problem || ! reference)
         {
             std::cerr << "velmora-cli: cannot use the reference '" << *options.reference << "': " << problem.value_or ("") << "\n";

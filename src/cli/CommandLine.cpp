@@ -17,6 +17,8 @@ const std::string masterOptions =
     "  --ceiling DB            output ceiling, -6..0 dB\n"
     "  --true-peak on|off      keep the reconstructed signal, not only its samples, under the ceiling\n"
     "  --target-lufs L         bring the written integrated loudness to L (-30..-5 LUFS), the ceiling kept\n"
+    "  --reference REF         master to REF: its tonal balance and width, measured on the master, and\n"
+    "                          its loudness (unless --target-lufs gives another), the ceiling kept\n"
     "  --rate same|44100|48000|88200|96000   processing rate (default: same)\n"
     "  --bits 16|24|32         default 24; FLAC takes 16 or 24\n"
     "  --format wav|aiff|flac  default from OUTPUT's extension (.wav, .aif/.aiff, .flac), else wav\n"

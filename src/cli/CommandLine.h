@@ -19,6 +19,7 @@ struct MasterOptions
     ExportSettings exportSettings;
     std::optional<std::pair<double, double>> selection;     // fractions of the track
     std::optional<double> targetLufs;                      // the written file's integrated loudness
+    std::optional<std::string> reference;                  // each input is mastered to it
     bool quiet = false;
     bool verbose = false;
 };

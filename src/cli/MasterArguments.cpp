@@ -69,7 +69,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         if (argument == "--help" || argument == "-h")
             return commandOnly (CommandLine::Command::masterHelp);
 
-        const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
+        const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
                              || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
                              || argument == "--format" || argument == "--dither" || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
@@ -87,6 +87,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
                 return usageError ("--target-lufs takes a loudness between -30 and -5 LUFS");
             options.targetLufs = *number;
         }
+        else if (argument == "--reference")
+            options.reference = value;
         else if (argument == "--preset")
             options.presetName = value;
         else if (argument == "--set")

@@ -9,6 +9,7 @@
 #include "shared/Diagnostics.h"
 #include "engine/parameters/PresetParameters.h"
 #include "engine/analysis/TrackAnalysis.h"
+#include "engine/reference/ReferenceTrack.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/PresetStore.h"
@@ -120,12 +121,14 @@ struct Session
 };
 
 // Why `output` must not be written in this batch: it is one of the inputs,
-// which would be lost before (or after) being read.
-std::optional<std::string> overwrittenInput (const MasterOptions& options, const juce::File& output)
+// which would be lost before (or after) being read, or the reference.
+std::optional<std::string> overwrittenFile (const MasterOptions& options, const std::string& current, const juce::File& output)
 {
     for (const auto& input : options.inputs)
         if (namesOneFile (fileFromArgument (input), output))
-            return input;
+            return "the input" + (input == current ? std::string() : " '" + input + "'");
+    if (options.reference && namesOneFile (fileFromArgument (*options.reference), output))
+        return "the reference '" + *options.reference + "'";
     return std::nullopt;
 }
 
@@ -136,8 +139,8 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     auto& processor = *session.processor;
     const auto shownOutput = options.output.empty() ? output.getFullPathName().toStdString() : options.output;
 
-    if (const auto overwritten = overwrittenInput (options, output))
-        return fail ("the output '" + shownOutput + "' would overwrite the input" + (*overwritten == input ? std::string() : " '" + *overwritten + "'"));
+    if (const auto overwritten = overwrittenFile (options, input, output))
+        return fail ("the output '" + shownOutput + "' would overwrite " + *overwritten);
     if (const auto check = checkTrackExport (options.exportSettings, output); check.failed())
         return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString());
 
@@ -175,7 +178,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
               << formatLevel (analysis->samplePeakDbfs, "dBFS") << ", true peak " << formatLevel (analysis->truePeakDbtp, "dBTP") << ", "
               << (analysis->integratedLufs ? formatLevel (*analysis->integratedLufs, "LUFS") : std::string ("no loudness"))
-              << (options.targetLufs ? ", " + std::to_string (mastered.passes) + (mastered.passes == 1 ? " pass" : " passes") : std::string())
+              << (options.targetLufs || options.reference ? ", " + std::to_string (mastered.passes) + (mastered.passes == 1 ? " pass" : " passes") : std::string())
               << std::endl;
     if (mastered.shortfall)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': " << *mastered.shortfall << "\n";
@@ -226,6 +229,21 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         parameters[(size_t) index] = value;
 
     ProgressDisplay progress (showProgress);
+    if (options.reference)
+    {
+        const auto load = loadReference (fileFromArgument (*options.reference), interrupted,
+                                         [&] (float share) { progress.show ("Measuring the reference " + *options.reference, share); });
+        progress.finish();
+        if (interrupted)
+        {
+            std::cerr << "velmora-cli: interrupted; nothing was written\n";
+            return interruptedStatus;
+        }
+        if (load.reference == nullptr)
+            return fail ("cannot use the reference '" + *options.reference + "': " + load.problem.toStdString());
+        processor->reference = load.reference;
+    }
+
     Session session { options, processor, parameters, interrupted, progress, {} };
     std::vector<juce::File> outputs;
     auto anyFailed = false;

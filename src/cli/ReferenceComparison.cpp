@@ -1,13 +1,12 @@
 #include "ReferenceComparison.h"
 
+#include "engine/analysis/TonalBalance.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
-// Shorter than this, a track has no long-term balance to match.
-constexpr double shortestReferenceSeconds = 3.0;
-
 std::string signedNumber (double value, int decimals)
 {
     // A difference that rounds to nothing reads +0.0, not -0.0.
@@ -36,25 +35,15 @@ Differences differences (const MeasuredTrack& track, const MeasuredTrack& refere
     Differences result;
     if (track.analysis.integratedLufs && reference.analysis.integratedLufs)
         result.loudnessLu = *track.analysis.integratedLufs - *reference.analysis.integratedLufs;
-    if (track.balance && reference.balance)
+    if (track.spectrum && reference.spectrum)
     {
+        const auto ours = tonalBalanceOf (*track.spectrum), theirs = tonalBalanceOf (*reference.spectrum);
         for (size_t band = 0; band < result.toneDb.size(); ++band)
-            result.toneDb[band] = track.balance->midDb[band] - reference.balance->midDb[band];
-        result.widthDb = track.balance->sideToMidDb - reference.balance->sideToMidDb;
+            result.toneDb[band] = ours.midDb[band] - theirs.midDb[band];
+        result.widthDb = ours.sideToMidDb - theirs.sideToMidDb;
     }
     return result;
 }
-}
-
-std::optional<std::string> unusableReference (const MeasuredTrack& reference)
-{
-    if (! reference.balance || ! reference.analysis.integratedLufs)
-        return "it is silent";
-    if (reference.analysis.seconds < shortestReferenceSeconds)
-        return "it is shorter than 3 seconds, too short to have a tonal balance";
-    if (reference.analysis.channels < 2)
-        return "it is mono, so it has no width to match";
-    return std::nullopt;
 }
 
 std::string comparisonText (const MeasuredTrack& track, const MeasuredTrack& reference)

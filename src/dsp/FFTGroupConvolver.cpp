@@ -1,30 +1,23 @@
 #include "FFTGroupConvolver.h"
 
+#include "FftwPlanner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace DSP
 {
-namespace
-{
-// FFTW's planner is not thread-safe; executing a plan is.
-std::mutex& plannerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-}
-
-FFTGroupConvolver::~FFTGroupConvolver()
+template <size_t filterCount>
+FFTGroupConvolver<filterCount>::~FFTGroupConvolver()
 {
     release();
 }
 
-void FFTGroupConvolver::release()
+template <size_t filterCount>
+void FFTGroupConvolver<filterCount>::release()
 {
-    const std::lock_guard<std::mutex> hold (plannerLock());
+    const std::lock_guard<std::mutex> hold (fftwPlannerLock());
     if (forward != nullptr)
         fftwf_destroy_plan (static_cast<fftwf_plan> (forward));
     if (inverse != nullptr)
@@ -37,14 +30,15 @@ void FFTGroupConvolver::release()
     inputSpectrum = productSpectrum = nullptr;
 }
 
-void FFTGroupConvolver::prepare (int newLength)
+template <size_t filterCount>
+void FFTGroupConvolver<filterCount>::prepare (int newLength)
 {
     release();
     length = newLength;
     const auto size = 2 * length;
     bins = size / 2 + 1;
 
-    const std::lock_guard<std::mutex> hold (plannerLock());
+    const std::lock_guard<std::mutex> hold (fftwPlannerLock());
     timeBuffer = fftwf_alloc_real ((size_t) size);
     inputSpectrum = reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) bins));
     productSpectrum = reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) bins));
@@ -54,7 +48,8 @@ void FFTGroupConvolver::prepare (int newLength)
         spectrum.assign ((size_t) bins, {});
 }
 
-void FFTGroupConvolver::setTaps (const std::array<const float*, 3>& taps)
+template <size_t filterCount>
+void FFTGroupConvolver<filterCount>::setTaps (const std::array<const float*, filterCount>& taps)
 {
     const auto size = 2 * length;
     for (size_t f = 0; f < taps.size(); ++f)
@@ -69,7 +64,8 @@ void FFTGroupConvolver::setTaps (const std::array<const float*, 3>& taps)
     }
 }
 
-void FFTGroupConvolver::processHop (const float* window, const std::array<float*, 3>& outputs) noexcept
+template <size_t filterCount>
+void FFTGroupConvolver<filterCount>::processHop (const float* window, const std::array<float*, filterCount>& outputs) noexcept
 {
     std::copy (window, window + 2 * length, timeBuffer);
     fftwf_execute (static_cast<fftwf_plan> (forward));
@@ -88,4 +84,7 @@ void FFTGroupConvolver::processHop (const float* window, const std::array<float*
         std::copy (timeBuffer + length, timeBuffer + 2 * length, outputs[f]);
     }
 }
+
+template class FFTGroupConvolver<1>;
+template class FFTGroupConvolver<3>;
 }

@@ -6,11 +6,12 @@
 
 namespace DSP
 {
-// Three FIRs of one length run on the same input by overlap-save: one
-// forward transform per hop of `length` samples, three inverse ones. Much
+// FIRs of one length run on the same input by overlap-save: one forward
+// transform per hop of `length` samples, one inverse per filter. Much
 // cheaper than direct convolution for long filters; it works hop by hop, so
 // it suits offline blocks, not the realtime chain. prepare allocates;
 // processHop does not.
+template <size_t filterCount>
 class FFTGroupConvolver
 {
 public:
@@ -22,11 +23,11 @@ public:
     void prepare (int length);
 
     // Taps in window order: tap i weighs the input length - 1 - i samples back.
-    void setTaps (const std::array<const float*, 3>& taps);
+    void setTaps (const std::array<const float*, filterCount>& taps);
 
     // `window` holds 2 × length inputs, oldest first. Writes each filter's
     // outputs for the newest `length` inputs.
-    void processHop (const float* window, const std::array<float*, 3>& outputs) noexcept;
+    void processHop (const float* window, const std::array<float*, filterCount>& outputs) noexcept;
 
 private:
     void release();
@@ -36,7 +37,7 @@ private:
     float* timeBuffer = nullptr;
     std::complex<float>* inputSpectrum = nullptr;
     std::complex<float>* productSpectrum = nullptr;
-    std::array<std::vector<std::complex<float>>, 3> filterSpectra;
+    std::array<std::vector<std::complex<float>>, filterCount> filterSpectra;
     void* forward = nullptr;
     void* inverse = nullptr;
 };

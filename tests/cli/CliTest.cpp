@@ -60,6 +60,20 @@ void waitUntilCaught (pid_t pid, int signal)
         juce::Thread::sleep (10);
 }
 
+// Broadband stereo, so that every octave holds more than the 16-bit floor.
+juce::AudioBuffer<float> broadbandNoise (float level, double seconds, double rate, float sideShare = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
+    juce::Random random (7);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto shared = random.nextFloat() - 0.5f;
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, level * (shared + sideShare * (random.nextFloat() - 0.5f)));
+    }
+    return buffer;
+}
+
 class Cli : public ::testing::Test
 {
 protected:
@@ -108,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "unwritableExtension", { "master", "IN", "-o", "DIR/o.mp3" }, 2, "OUTPUT's extension .mp3 names no format this tool writes" },
                                              UsageCase { "contradictedFormat", { "master", "IN", "-o", "DIR/o.wav", "--format", "flac" }, 2, "OUTPUT's extension .wav contradicts --format" },
                                              UsageCase { "flac32", { "master", "IN", "-o", "DIR/o.flac", "--bits", "32" }, 2, "FLAC holds 16 or 24 bits, not 32" },
+                                             UsageCase { "referenceMissing", { "master", "IN", "-o", "DIR/o.wav", "--reference" }, 2, "--reference needs a value" },
                                              UsageCase { "targetOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--target-lufs", "-3" }, 2, "--target-lufs takes a loudness between -30 and -5 LUFS" },
                                              UsageCase { "missingFolder", { "master", "IN", "-O", "DIR/nowhere" }, 1, "the output folder '" },
                                              UsageCase { "analyzeNothing", { "analyze" }, 2, "analyze needs at least one FILE" },
@@ -474,23 +489,10 @@ TEST_F (Cli, NamesThatAreNotUtf8AreTakenAsGiven)
 // cannot serve are refused with their reason.
 TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
 {
-    // Broadband, so that every octave holds more than the 16-bit floor.
-    const auto noise = [] (float level)
-    {
-        juce::AudioBuffer<float> buffer (2, 6 * 44100);
-        juce::Random random (7);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto shared = random.nextFloat() - 0.5f;
-            for (int c = 0; c < 2; ++c)
-                buffer.setSample (c, i, level * (shared + 0.5f * (random.nextFloat() - 0.5f)));
-        }
-        return buffer;
-    };
     const auto reference = folder.file ("reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, noise (0.5f), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
     const auto quieter = folder.file ("quieter.wav");
-    ASSERT_TRUE (AudioFixtures::write (quieter, noise (0.25f), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (quieter, broadbandNoise (0.25f, 6.0, 44100.0), 44100.0));
 
     const auto json = runCli ({ "analyze", "--quiet", "--json", "--reference", reference.getFullPathName(), reference.getFullPathName(),
                                 quieter.getFullPathName() },
@@ -530,4 +532,54 @@ TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
         EXPECT_EQ (run.exitCode, 1) << run.output;
         EXPECT_TRUE (run.output.contains ("velmora-cli: cannot use the reference '" + file.getFullPathName() + "': " + reason)) << run.output;
     }
+}
+
+TEST_F (Cli, MastersABatchToAReferencesLoudnessAndWidth)
+{
+    const auto reference = folder.file ("reference.wav");
+    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.3f, 6.0, 48000.0, 0.2f), 48000.0));
+    const auto quiet = folder.file ("quiet.wav"), loud = folder.file ("loud.flac");
+    ASSERT_TRUE (AudioFixtures::write (quiet, broadbandNoise (0.05f, 8.0, 44100.0, 1.0f), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (loud, broadbandNoise (0.6f, 8.0, 44100.0), 44100.0));
+    const auto out = folder.file ("out");
+    ASSERT_TRUE (out.createDirectory());
+
+    const auto run = runCli ({ "master", quiet.getFullPathName(), loud.getFullPathName(), "--reference", reference.getFullPathName(), "-O",
+                               out.getFullPathName(), "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto json = runCli ({ "analyze", "--quiet", "--json", "--reference", reference.getFullPathName(),
+                                out.getChildFile ("quiet.velmora.wav").getFullPathName(), out.getChildFile ("loud.velmora.wav").getFullPathName() },
+                              60000, true, juce::ChildProcess::wantStdOut);
+    const auto parsed = juce::JSON::parse (json.output);
+    ASSERT_EQ (parsed.size(), 2) << json.output;
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR ((double) parsed[i]["reference"]["loudnessDifferenceLu"], 0.0, 0.5) << json.output;
+        EXPECT_NEAR ((double) parsed[i]["reference"]["widthDifferenceDb"], 0.0, 1.0) << json.output;
+        EXPECT_LE ((double) parsed[i]["samplePeakDbfs"], -0.29) << json.output;
+    }
+    const auto wanted = analyseAudioFile (reference);
+
+    const auto mono = folder.file ("mono.wav");
+    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, 6 * 44100, 44100.0), 44100.0));
+    const struct
+    {
+        const char* what;
+        juce::StringArray arguments;
+        const char* message;
+        juce::File unwritten;
+    } refused[] = {
+        { "a mono reference", { "master", quiet.getFullPathName(), "--reference", mono.getFullPathName(), "-o", folder.file ("m.wav").getFullPathName() },
+          "cannot use the reference '", folder.file ("m.wav") },
+        { "the output onto the reference", { "master", quiet.getFullPathName(), "--reference", reference.getFullPathName(), "-o", reference.getFullPathName() },
+          "would overwrite the reference '", {} },
+    };
+    for (const auto& c : refused)
+    {
+        const auto failed = runCli (c.arguments);
+        EXPECT_EQ (failed.exitCode, 1) << c.what << ": " << failed.output;
+        EXPECT_TRUE (failed.output.contains (c.message)) << c.what << ": " << failed.output;
+        EXPECT_FALSE (c.unwritten.existsAsFile()) << c.what;
+    }
+    EXPECT_EQ (analyseAudioFile (reference)->integratedLufs, wanted->integratedLufs) << "the reference is untouched";
 }

@@ -16,16 +16,17 @@ std::optional<TonalBalance> measure (double seconds, const std::function<std::pa
     std::vector<float> left ((size_t) frames), right ((size_t) frames);
     for (int i = 0; i < frames; ++i)
         std::tie (left[(size_t) i], right[(size_t) i]) = sample (i);
-    TonalBalanceMeter meter (rate);
+    LongTermSpectrumMeter meter (rate);
     // In uneven blocks, as a decoder gives them.
     for (int start = 0, size = 1000; start < frames; start += size, size = size * 3 % 7919 + 1)
         meter.add (left.data() + start, right.data() + start, std::min (size, frames - start));
-    return meter.result();
+    const auto spectrum = meter.result();
+    return spectrum ? std::optional (tonalBalanceOf (*spectrum)) : std::nullopt;
 }
 
 float sine (double frequency, int i)
 {
-    return (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+    return (float) std::sin (2.0 * M_PI * frequency * i / rate);
 }
 }
 

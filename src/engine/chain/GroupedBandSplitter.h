@@ -57,7 +57,7 @@ private:
     struct Channel
     {
         std::vector<float> line;
-        DSP::FFTGroupConvolver convolver;
+        DSP::FFTGroupConvolver<3> convolver;
     };
     std::array<Channel, 2> channels;
 };

@@ -34,8 +34,9 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 }
 }
 
-OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), source (p)
+OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values,
+                                              std::shared_ptr<const MidSideCorrection> shaping, NetworkSettings::BandSplit split)
+    : processor (p), parameters (values), source (p), correction (std::move (shaping))
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
@@ -64,9 +65,27 @@ bool OfflineMasteringChain::run()
         return false;
     // The frames fed past the range were only the network's lead-out.
     output->clear (plan.end, fedEnd - plan.end);
+    if (correction != nullptr && ! applyCorrection())
+        return false;
 
     finalise (detectPeak());
     return true;
+}
+
+bool OfflineMasteringChain::correct (std::shared_ptr<const MidSideCorrection> shaping)
+{
+    correction = std::move (shaping);
+    if (! applyCorrection())
+        return false;
+    finalise (detectPeak());
+    return true;
+}
+
+std::optional<LongTermSpectrum> OfflineMasteringChain::processedSpectrum() const
+{
+    LongTermSpectrumMeter meter (plan.procRate);
+    meter.add (output->getReadPointer (0, plan.start), output->getReadPointer (1, plan.start), plan.count());
+    return meter.result();
 }
 
 std::optional<double> OfflineMasteringChain::processedLoudness() const
@@ -238,6 +257,18 @@ bool OfflineMasteringChain::applyNetwork()
             return false;
     }
     return true;
+}
+
+bool OfflineMasteringChain::applyCorrection()
+{
+    enterStage ("Reference matching");
+    return correction->apply (output->getWritePointer (0), output->getWritePointer (1), plan.start, plan.end,
+                              [this] (float share)
+                              {
+                                  setProgress (share, share);
+                                  bumpProgress();
+                                  return ! cancelled();
+                              });
 }
 
 float OfflineMasteringChain::detectPeak()

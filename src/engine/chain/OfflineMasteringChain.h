@@ -1,11 +1,14 @@
 #pragma once
 
 #include "MasteringNetwork.h"
+#include "MidSideCorrection.h"
 #include "SourceFrames.h"
+#include "engine/analysis/LongTermSpectrum.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/processor/OfflineJobPlan.h"
 #include "engine/processor/ProcessorTypeI.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,13 +17,26 @@
 class OfflineMasteringChain
 {
 public:
+    // A correction, when given, shapes the network's output before the
+    // ceiling stage.
     OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
+                           std::shared_ptr<const MidSideCorrection> correction = nullptr,
                            NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
     // False when the job was cancelled at one of its checks. The result is
     // aligned with the source: a sound at a source frame is at the same
     // moment in the master.
     bool run();
+
+    // Corrects a finished run as if it had been run with `correction`: the
+    // ceiling stage is linear, so the result is the same up to rounding.
+    bool correct (std::shared_ptr<const MidSideCorrection> correction);
+
+    double sampleRate() const noexcept { return plan.procRate; }
+
+    // The long-term spectrum of the processed range of a finished run;
+    // nothing when it is silent.
+    std::optional<LongTermSpectrum> processedSpectrum() const;
 
     // The integrated loudness of the processed range of a finished run, and
     // a gain applied to that range alone (the ceiling stage is linear, so a
@@ -36,6 +52,7 @@ private:
     bool resample();
     bool normalise();
     bool applyNetwork();
+    bool applyCorrection();
     float detectPeak();
     void finalise (float peak);
 
@@ -51,6 +68,7 @@ private:
     OfflineJobPlan plan;
     NetworkSettings networkSettings;
     MasteringNetwork network;
+    std::shared_ptr<const MidSideCorrection> correction;
     // The network is fed its latency's worth of frames past the range, so
     // that its output can be moved back into line with the source: the
     // resampled and normalised frames end here, at the latest at the track's end.

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+struct MeasuredTrack;
+
 // The mastering processor as the rest of the program sees it. Loads and jobs
 // run on detached worker threads that each hold a shared_ptr to it; screens
 // poll the published fields instead of waiting.
@@ -116,6 +118,10 @@ public:
     // The integrated loudness a job brings its processed range to; none
     // leaves the chain as it is. Set before the job is claimed.
     std::optional<double> targetLoudness;
+    // A reference the job masters to (its tonal balance and width, and its
+    // loudness unless targetLoudness says otherwise); none masters as
+    // usual. Set before the job is claimed.
+    std::shared_ptr<const MeasuredTrack> reference;
     // The pass a job is in (a loudness search masters more than once), and
     // why the last job's search fell short of its target, as a sentence, or
     // empty; written by the job before it announces its status.

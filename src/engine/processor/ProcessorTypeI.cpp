@@ -1,6 +1,8 @@
 #include "ProcessorTypeI.h"
 
 #include "LoudnessSearch.h"
+#include "ReferenceMatching.h"
+#include "engine/analysis/TrackMeasurement.h"
 #include "engine/chain/OfflineMasteringChain.h"
 
 #include <system_error>
@@ -23,29 +25,39 @@ void ProcessorTypeI::runClaimedJob()
         const auto parameters = readMasteringParameters();
         // Each pass shows its own stages; a loudness search shows its passes.
         auto pass = 0;
-        const auto masterAt = [this, &parameters, &pass] (float drive) -> std::unique_ptr<OfflineMasteringChain>
+        const auto masterWith = [this, &parameters, &pass] (float drive, std::shared_ptr<const MidSideCorrection> correction)
+            -> std::unique_ptr<OfflineMasteringChain>
         {
-            stageCount = 5;
+            stageCount = correction != nullptr ? 6 : 5;
             stageProgress = 0.0f;
             stageFraction = 0.0f;
             stageIndex = 0;
             loudnessPass = ++pass;
             auto withDrive = parameters;
             withDrive[MasteringParameter::loudness] = drive;
-            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive);
+            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive, std::move (correction));
             return chain->run() ? std::move (chain) : nullptr;
         };
+        const auto masterAt = [&masterWith] (float drive) { return masterWith (drive, nullptr); };
+        const auto chosenDrive = parameters[MasteringParameter::loudness];
 
         std::unique_ptr<OfflineMasteringChain> result;
-        if (const auto target = targetLoudness)
+        if (reference != nullptr)
         {
-            auto search = searchLoudness (*target, parameters[MasteringParameter::loudness], masterAt);
+            const auto target = targetLoudness.value_or (*reference->analysis.integratedLufs);
+            auto search = masterToReference (*reference->spectrum, target, chosenDrive, masterWith);
+            result = std::move (search.pass);
+            loudnessShortfall = search.shortfall;
+        }
+        else if (const auto target = targetLoudness)
+        {
+            auto search = searchLoudness (*target, chosenDrive, masterAt);
             result = std::move (search.pass);
             loudnessShortfall = search.shortfall;
         }
         else
         {
-            result = masterAt (parameters[MasteringParameter::loudness]);
+            result = masterAt (chosenDrive);
         }
         if (result != nullptr)
             result->publish();

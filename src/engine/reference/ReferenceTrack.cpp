@@ -1,0 +1,29 @@
+#include "ReferenceTrack.h"
+
+namespace
+{
+// Shorter than this, a track has no long-term balance to match.
+constexpr double shortestReferenceSeconds = 3.0;
+}
+
+juce::String unusableReference (const MeasuredTrack& reference)
+{
+    if (! reference.spectrum || ! reference.analysis.integratedLufs)
+        return "it is silent";
+    if (reference.analysis.seconds < shortestReferenceSeconds)
+        return "it is shorter than 3 seconds, too short to have a tonal balance";
+    if (reference.analysis.channels < 2 || ! reference.spectrum->hasWidth())
+        return "it is mono, so it has no width to match";
+    return {};
+}
+
+ReferenceLoad loadReference (const juce::File& file, const std::atomic<bool>& interrupted,
+                             const std::function<void (float)>& progress)
+{
+    auto measured = measureTrackFile (file, true, interrupted, progress);
+    if (! measured.track)
+        return { nullptr, measured.failure };
+    if (auto problem = unusableReference (*measured.track); problem.isNotEmpty())
+        return { nullptr, problem };
+    return { std::make_shared<const MeasuredTrack> (std::move (*measured.track)), {} };
+}

@@ -1,0 +1,193 @@
+#include "dsp/Biquad.h"
+#include "engine/analysis/TonalBalance.h"
+#include "engine/chain/MidSideCorrection.h"
+#include "engine/processor/ProcessorTypeI.h"
+#include "engine/reference/ReferenceTrack.h"
+#include "support/AudioFixtures.h"
+#include "support/CapturedDiagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+// Broadband like a mix: shaped noise on a beat, its side a quieter noise of
+// its own, so that every octave and the width have something to measure.
+juce::AudioBuffer<float> mixLikeTrack (double seconds)
+{
+    const auto frames = (int) (seconds * rate);
+    juce::AudioBuffer<float> track (2, frames);
+    juce::Random random (3);
+    float lowMid = 0.0f, lowSide = 0.0f;
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto beat = std::fmod (i / rate, 0.5);
+        const auto level = 0.25f + 0.2f * (float) std::exp (-beat * 8.0);
+        // A gentle fall towards the top, as music has.
+        lowMid = 0.9f * lowMid + 0.1f * (random.nextFloat() - 0.5f);
+        lowSide = 0.9f * lowSide + 0.1f * (random.nextFloat() - 0.5f);
+        const auto mid = level * (4.0f * lowMid + 0.3f * (random.nextFloat() - 0.5f));
+        const auto side = 0.3f * level * (4.0f * lowSide + 0.3f * (random.nextFloat() - 0.5f));
+        track.setSample (0, i, mid + side);
+        track.setSample (1, i, mid - side);
+    }
+    return track;
+}
+
+// A known tilt, by filters the match knows nothing of: more bass, less top.
+juce::AudioBuffer<float> tilted (const juce::AudioBuffer<float>& track, double gainDb)
+{
+    juce::AudioBuffer<float> result (track);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        Biquad bass, top;
+        bass.type = Biquad::lowShelf;
+        bass.frequency = 200.0 / rate;
+        bass.peakGainDb = 6.0;
+        bass.calculateCoefficients();
+        top.type = Biquad::highShelf;
+        top.frequency = 4000.0 / rate;
+        top.peakGainDb = -5.0;
+        top.calculateCoefficients();
+        auto* samples = result.getWritePointer (channel);
+        for (int i = 0; i < result.getNumSamples(); ++i)
+            samples[i] = (float) (top.processSample (bass.processSample (samples[i])) * std::pow (10.0, gainDb / 20.0));
+    }
+    return result;
+}
+
+MeasuredTrack measured (const juce::AudioBuffer<float>& track)
+{
+    LongTermSpectrumMeter meter (rate);
+    meter.add (track.getReadPointer (0), track.getReadPointer (1), track.getNumSamples());
+    return { *analyseTrack (track, rate, { 0, track.getNumSamples() }), meter.result(), {} };
+}
+
+std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track)
+{
+    writeMasteringParameters ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -1.0f, 1.0f });
+    auto processor = std::make_shared<ProcessorTypeI>();
+    processor->setSourceBuffer (std::make_shared<juce::AudioBuffer<float>> (track));
+    processor->sourceSampleRate = rate;
+    processor->targetSampleRate = 0.0;
+    processor->robustPeak = track.getMagnitude (0, track.getNumSamples());
+    processor->normalisationGain = 0.92f / processor->robustPeak;
+    processor->status = Loaded;
+    return processor;
+}
+
+juce::AudioBuffer<float> masterOf (const juce::AudioBuffer<float>& track, std::shared_ptr<const MeasuredTrack> reference)
+{
+    auto processor = holding (track);
+    processor->reference = std::move (reference);
+    processor->process();
+    EXPECT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
+    EXPECT_TRUE (processor->loudnessShortfall.isEmpty()) << processor->loudnessShortfall;
+    return *processor->getProcessedBuffer();
+}
+
+class ReferenceMatch : public ::testing::Test
+{
+protected:
+    CapturedDiagnostics diagnostics;
+};
+}
+
+TEST_F (ReferenceMatch, CorrectionIsAlignedAndShapesMidAndSideApart)
+{
+    const auto track = mixLikeTrack (2.0);
+    const auto bands = (size_t) LongTermSpectrum::bandCount;
+    const struct
+    {
+        const char* what;
+        double midDb, sideDb;
+    } cases[] = { { "flat", 0.0, 0.0 }, { "mid up, side down", 6.0, -6.0 }, { "side alone", 0.0, 3.0 } };
+    for (const auto& c : cases)
+    {
+        const CorrectionCurve curve { std::vector<double> (bands, c.midDb), std::vector<double> (bands, c.sideDb) };
+        auto corrected = track;
+        // Only a stretch in the middle, as for a selection.
+        const auto start = 1000, end = track.getNumSamples() - 3000;
+        ASSERT_TRUE (MidSideCorrection (curve, rate).apply (corrected.getWritePointer (0), corrected.getWritePointer (1), start, end,
+                                                            [] (float) { return true; }));
+        const auto midGain = std::pow (10.0, c.midDb / 20.0), sideGain = std::pow (10.0, c.sideDb / 20.0);
+        auto worst = 0.0;
+        for (int i = 0; i < track.getNumSamples(); ++i)
+        {
+            const auto l = track.getSample (0, i), r = track.getSample (1, i);
+            const auto inside = i >= start && i < end;
+            // Near the stretch's edges the filter meets the silence it reads outside.
+            if (inside && (i < start + 20000 || i >= end - 20000))
+                continue;
+            const auto mid = 0.5 * (l + r) * (inside ? midGain : 1.0), side = 0.5 * (l - r) * (inside ? sideGain : 1.0);
+            worst = std::max ({ worst, std::abs (corrected.getSample (0, i) - (mid + side)), std::abs (corrected.getSample (1, i) - (mid - side)) });
+        }
+        EXPECT_LT (worst, 2.0e-4) << c.what;
+    }
+}
+
+TEST_F (ReferenceMatch, MasterTakesOnTheReferencesBalanceWidthAndLoudness)
+{
+    const auto track = mixLikeTrack (20.0);
+    const auto plain = masterOf (track, nullptr);
+    const struct
+    {
+        const char* what;
+        juce::AudioBuffer<float> input, reference;
+    } cases[] = {
+        { "a track changed by a known curve, its unchanged self the reference", tilted (track, -8.0), track },
+        { "a reference with a known tilt and level: the plain master changed", track, tilted (plain, -4.0) },
+    };
+    for (const auto& c : cases)
+    {
+        auto reference = std::make_shared<const MeasuredTrack> (measured (c.reference));
+        const auto master = measured (masterOf (c.input, reference));
+        const auto before = tonalBalanceOf (*measured (masterOf (c.input, nullptr)).spectrum);
+        const auto after = tonalBalanceOf (*master.spectrum), wanted = tonalBalanceOf (*reference->spectrum);
+
+        EXPECT_NEAR (*master.analysis.integratedLufs, *reference->analysis.integratedLufs, 0.5) << c.what;
+        EXPECT_LE (master.analysis.truePeakDbtp, -1.0 + 0.05) << c.what;
+        EXPECT_NEAR (after.sideToMidDb, wanted.sideToMidDb, 1.0) << c.what;
+        // 63 Hz to 8 kHz: the tilt, several dB before, is gone.
+        auto worstBefore = 0.0;
+        for (size_t band = 1; band + 1 < after.midDb.size(); ++band)
+        {
+            EXPECT_NEAR (after.midDb[band], wanted.midDb[band], 1.0) << c.what << ", " << TonalBalance::bandCentres[band] << " Hz";
+            worstBefore = std::max (worstBefore, std::abs (before.midDb[band] - wanted.midDb[band]));
+        }
+        EXPECT_GT (worstBefore, 3.0) << c.what;
+    }
+}
+
+TEST_F (ReferenceMatch, UnusableReferencesAreRefusedWithTheirReason)
+{
+    AudioFixtures::ScratchFolder folder;
+    auto dualMono = AudioFixtures::tone (2, 6 * 44100, rate);
+    dualMono.copyFrom (1, 0, dualMono, 0, 0, dualMono.getNumSamples());
+    const struct
+    {
+        const char* name;
+        juce::AudioBuffer<float> track;
+        const char* reason;
+    } cases[] = {
+        { "mono.wav", AudioFixtures::tone (1, 6 * 44100, rate), "it is mono, so it has no width to match" },
+        { "dual-mono.wav", dualMono, "it is mono, so it has no width to match" },
+        { "brief.wav", AudioFixtures::tone (2, 44100, rate), "it is shorter than 3 seconds, too short to have a tonal balance" },
+        { "silent.wav", AudioFixtures::tone (2, 6 * 44100, rate, 0.0f), "it is silent" },
+    };
+    const std::atomic<bool> never { false };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file (c.name);
+        ASSERT_TRUE (AudioFixtures::write (file, c.track, rate));
+        const auto load = loadReference (file, never, [] (float) {});
+        EXPECT_EQ (load.reference, nullptr) << c.name;
+        EXPECT_EQ (load.problem, c.reason) << c.name;
+    }
+    const auto usable = folder.file ("usable.wav");
+    ASSERT_TRUE (AudioFixtures::write (usable, mixLikeTrack (4.0), 48000.0));
+    EXPECT_NE (loadReference (usable, never, [] (float) {}).reference, nullptr);
+}
