@@ -41,6 +41,12 @@ MainComponent::MainComponent()
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
     mainScene->optionsScene.showTargetLoudness (targetLoudnessLufs());
+    // After the window is up, so that a report of a reference gone shows above it.
+    juce::MessageManager::callAsync ([scene = juce::Component::SafePointer<MainScene> (mainScene.get())]
+    {
+        if (scene != nullptr)
+            scene->restoreReference();
+    });
     mainScene->realTimeDisplay->spectrum.useGpu (fftRenderEngine != "software");
     audioEngine->openDevice();
     mainScene->optionsScene.setAudioEngine (audioEngine);

@@ -76,7 +76,7 @@ std::optional<std::string> analyseGuarded (const std::string& path, std::optiona
     std::optional<std::string> problem;
     try
     {
-        auto measurement = measureTrackFile (fileFromArgument (path), withSpectrum, interrupted,
+        auto measurement = measureTrackFile (fileFromArgument (path), { withSpectrum, false }, interrupted,
                                              [&] (float share) { progress.show ("Analysing " + path, share); });
         if (measurement.failure.isNotEmpty())
             problem = measurement.failure.toStdString();

@@ -15,6 +15,7 @@ juce::String settingsFilePath;
 juce::String fftRenderEngine = "gpu";
 juce::String lastTrackFolder;
 juce::String targetLoudness = "off";
+juce::String referenceTrack;
 bool settingsChanged = false;
 
 namespace
@@ -58,6 +59,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     fftRenderEngine = "gpu";
     lastTrackFolder = {};
     targetLoudness = "off";
+    referenceTrack = {};
     readSettings();
     loadPresets (*processor);
     return true;
@@ -87,6 +89,8 @@ bool readSettings()
         lastTrackFolder = element->getAllSubText();
     if (const auto* element = root->getChildByName ("targetLoudness"))
         targetLoudness = element->getAllSubText().trim();
+    if (const auto* element = root->getChildByName ("referenceTrack"))
+        referenceTrack = element->getAllSubText();
     return true;
 }
 
@@ -127,6 +131,8 @@ bool writeSettings()
         text += settingsElement ("lastTrackFolder", lastTrackFolder);
     if (targetLoudness != "off")
         text += settingsElement ("targetLoudness", targetLoudness);
+    if (referenceTrack.isNotEmpty())
+        text += settingsElement ("referenceTrack", referenceTrack);
     text += "\n</xml>";
     return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

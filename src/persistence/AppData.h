@@ -20,6 +20,9 @@ extern juce::String lastTrackFolder;
 // The integrated loudness PROCESS brings a master to: "off" (the default:
 // the chain as it is) or a whole number of LUFS from -30 to -5.
 extern juce::String targetLoudness;
+// The reference chosen for matching, its folder and name as one path; empty
+// when none is chosen.
+extern juce::String referenceTrack;
 extern bool settingsChanged;
 
 // The target as a loudness; none when it is off or not a usable number.

@@ -63,7 +63,7 @@ MeasuredTrack measured (const juce::AudioBuffer<float>& track)
 {
     LongTermSpectrumMeter meter (rate);
     meter.add (track.getReadPointer (0), track.getReadPointer (1), track.getNumSamples());
-    return { *analyseTrack (track, rate, { 0, track.getNumSamples() }), meter.result(), {} };
+    return { *analyseTrack (track, rate, { 0, track.getNumSamples() }), meter.result(), {}, nullptr, rate };
 }
 
 std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track)

@@ -143,6 +143,24 @@ TEST (ReadSettings, TheTargetLoudnessIsOffUnlessTheFileHoldsAUsableOne)
     settingsChanged = false;
 }
 
+TEST (ReadSettings, TheReferenceIsRememberedAsOnePathWhateverItsName)
+{
+    TemporaryHome home;
+    startWith (home, "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    EXPECT_TRUE (referenceTrack.isEmpty());
+    referenceTrack = "/music/R&B <final>/mix \"2\".wav";
+    settingsChanged = true;
+    ASSERT_TRUE (writeSettings());
+    const auto written = referenceTrack;
+    startWith (home, std::nullopt);
+    EXPECT_EQ (referenceTrack, written);
+    referenceTrack = {};
+    settingsChanged = true;
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(), "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    settingsChanged = false;
+}
+
 TEST (WriteSettings, AFileThatCouldNotBeReadIsNeverWrittenOver)
 {
     TemporaryHome home;

@@ -4,7 +4,20 @@
 #include "engine/track/TrackDecoder.h"
 #include "engine/track/TrackDecoding.h"
 
-TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, const std::atomic<bool>& interrupted,
+namespace
+{
+// Appends a block to a growing track, doubling its room when it is full.
+void append (juce::AudioBuffer<float>& track, int& length, const juce::AudioBuffer<float>& block, int frames)
+{
+    if (length + frames > track.getNumSamples())
+        track.setSize (track.getNumChannels(), std::max (2 * track.getNumSamples(), length + frames), true, false, true);
+    for (int channel = 0; channel < track.getNumChannels(); ++channel)
+        track.copyFrom (channel, length, block, channel, 0, frames);
+    length += frames;
+}
+}
+
+TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest request, const std::atomic<bool>& interrupted,
                                    const std::function<void (float)>& progress)
 {
     TrackMeasurement measurement;
@@ -13,6 +26,9 @@ TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, co
 
     std::optional<TrackAnalyser> analyser;
     std::optional<LongTermSpectrumMeter> spectrum;
+    std::shared_ptr<juce::AudioBuffer<float>> kept;
+    int keptLength = 0;
+    double rate = 0.0;
     juce::int64 expected = 1, decoded = 0;
     SampleScan samples;
     const auto track = streamTrack (
@@ -20,8 +36,11 @@ TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, co
         [&] (const TrackDecoder& decoder)
         {
             analyser.emplace (decoder.sampleRate, decoder.channels);
-            if (withSpectrum)
+            if (request.spectrum)
                 spectrum.emplace (decoder.sampleRate);
+            if (request.keepSamples)
+                kept = std::make_shared<juce::AudioBuffer<float>> (decoder.channels, (int) std::clamp<juce::int64> (decoder.expectedLength, 1, (juce::int64) (decoder.sampleRate * 600)));
+            rate = decoder.sampleRate;
             expected = std::max<juce::int64> (1, decoder.expectedLength);
         },
         [&] (juce::AudioBuffer<float>& block, int frames)
@@ -32,6 +51,8 @@ TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, co
             analyser->add (block, 0, frames);
             if (spectrum)
                 spectrum->add (block.getReadPointer (0), block.getReadPointer (std::min (1, block.getNumChannels() - 1)), frames);
+            if (kept != nullptr)
+                append (*kept, keptLength, block, frames);
             decoded += frames;
             progress (std::min (1.0f, (float) decoded / (float) expected));
         });
@@ -43,6 +64,8 @@ TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, co
 
     auto warnings = track.warnings;
     warnings.addArray (contentWarnings (samples, track.channels));
-    measurement.track = MeasuredTrack { analyser->result(), spectrum ? spectrum->result() : std::nullopt, warnings };
+    if (kept != nullptr)
+        kept->setSize (kept->getNumChannels(), keptLength, true, false, true);
+    measurement.track = MeasuredTrack { analyser->result(), spectrum ? spectrum->result() : std::nullopt, warnings, kept, rate };
     return measurement;
 }

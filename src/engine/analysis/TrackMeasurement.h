@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A track measured from its file.
@@ -15,6 +16,8 @@ struct MeasuredTrack
     TrackAnalysis analysis;
     std::optional<LongTermSpectrum> spectrum; // when asked for; none for a silent track
     juce::StringArray warnings;               // what the load's checks found in the file
+    std::shared_ptr<juce::AudioBuffer<float>> samples; // when asked to be kept, for playing
+    double sampleRate = 0.0;
 };
 
 struct TrackMeasurement
@@ -23,8 +26,15 @@ struct TrackMeasurement
     juce::String failure;               // why it could not be measured, as a short phrase
 };
 
+// What a measurement takes besides the loudness and peaks.
+struct MeasurementRequest
+{
+    bool spectrum = false;
+    bool keepSamples = false;
+};
+
 // Measures `file` as it decodes, block by block, so that any length fits in
-// a few megabytes, with its long-term spectrum when asked. The load's own
-// decoders, checks and repairs. `progress` hears the share decoded.
-TrackMeasurement measureTrackFile (const juce::File& file, bool withSpectrum, const std::atomic<bool>& interrupted,
+// a few megabytes unless its samples are kept. The load's own decoders,
+// checks and repairs. `progress` hears the share decoded.
+TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest request, const std::atomic<bool>& interrupted,
                                    const std::function<void (float)>& progress);

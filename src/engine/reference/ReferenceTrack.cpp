@@ -18,9 +18,9 @@ juce::String unusableReference (const MeasuredTrack& reference)
 }
 
 ReferenceLoad loadReference (const juce::File& file, const std::atomic<bool>& interrupted,
-                             const std::function<void (float)>& progress)
+                             const std::function<void (float)>& progress, bool keepSamples)
 {
-    auto measured = measureTrackFile (file, true, interrupted, progress);
+    auto measured = measureTrackFile (file, { true, keepSamples }, interrupted, progress);
     if (! measured.track)
         return { nullptr, measured.failure };
     if (auto problem = unusableReference (*measured.track); problem.isNotEmpty())

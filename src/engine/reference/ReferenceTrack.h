@@ -14,6 +14,7 @@ struct ReferenceLoad
     juce::String problem;                           // why it was refused, as a phrase
 };
 
-// Measures `file` for mastering to it, or says why it cannot be a reference.
+// Measures `file` for mastering to it, or says why it cannot be a reference;
+// keeps its samples when it is to be played.
 ReferenceLoad loadReference (const juce::File& file, const std::atomic<bool>& interrupted,
-                             const std::function<void (float)>& progress);
+                             const std::function<void (float)>& progress, bool keepSamples = false);

@@ -52,6 +52,7 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
         markPresetIfEdited();
     };
     optionsScene.onRenderEngineChanged = [this] (bool gpu) { realTimeDisplay->spectrum.useGpu (gpu); };
+    setUpReference();
     addChildComponent (optionsScene);
     addChildComponent (saveScene);
 
@@ -125,7 +126,11 @@ void MainScene::buildControls()
     player.processor = processor;
     player.onSourceChanged = [this] { updateWaveformAlphas(); };
     player.showMessage = [this] (const juce::String& text, int corner) { feedback.showMessage (text, corner); };
-    player.onLevelMatchChanged = [this] { compareLevels(); };
+    player.onLevelMatchChanged = [this]
+    {
+        compareLevels();
+        updateReferenceGain();
+    };
 
     for (auto* view : { &sourceView, &processedView })
     {

@@ -13,6 +13,8 @@
 #include "ui/overlays/UserFeedbackComponent.h"
 #include "ui/overlays/VelmoraIcon.h"
 #include "ui/waveform/PlayerComponent.h"
+#include "engine/reference/ReferenceTrack.h"
+#include "shared/BackgroundWork.h"
 #include "ui/waveform/TrackMeasurer.h"
 #include "ui/waveform/WaveFormView.h"
 #include "ui/widgets/NavPanelButton.h"
@@ -66,6 +68,9 @@ public:
     void switchToRealtimeMode();
     void updateWaveformAlphas();
     void browseForFile();
+    // Measures the reference the settings remember; one that has gone is
+    // reported and cleared.
+    void restoreReference();
 
     // Opens a track as a drop does: the extension is checked first, and an
     // unsupported one is refused with the same message. Also the way in for
@@ -169,6 +174,21 @@ private:
     std::optional<TrackAnalysis> comparedSource, comparedResult;
     void compareLevels();
     void takeComparedLevels();
+
+    // The reference: chosen on the options screen, measured and held on a
+    // thread of its own, played with key R, matched by PROCESS when MATCH
+    // REFERENCE is on.
+    BackgroundWork<ReferenceLoad> referenceLoader;
+    juce::File referenceFile;
+    std::shared_ptr<const MeasuredTrack> reference;
+    std::optional<double> loadedLufs, processedLufs;
+    void setUpReference();
+    void chooseReference();
+    void measureReference (const juce::File& file);
+    void takeReference();
+    void forgetReference();
+    void playReference();
+    void updateReferenceGain();
 
     // The preset last applied and the values it gave the controls.
     int appliedPresetId = 0;

@@ -133,7 +133,10 @@ void MainScene::startProcessing()
     static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
     const auto id = sampleRateBox.getSelectedId();
     processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
-    processor->targetLoudness = targetLoudnessLufs();
+    // Matching a reference brings the master to the reference's loudness.
+    const auto matching = optionsScene.matchesReference() && reference != nullptr;
+    processor->reference = matching ? reference : nullptr;
+    processor->targetLoudness = matching ? std::nullopt : targetLoudnessLufs();
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);
@@ -186,6 +189,10 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
     else if (letter == 'M')
     {
         player.toggleLevelMatch();
+    }
+    else if (letter == 'R')
+    {
+        playReference();
     }
     else if (letter == 'P')
     {

@@ -37,6 +37,7 @@ void MainScene::takeComparedLevels()
     const auto loudnessA = comparedSource->integratedLufs;
     const auto loudnessB = comparedResult->integratedLufs;
     player.setComparedLoudness (loudnessA, loudnessB);
+    updateReferenceGain();
     if (loudnessA && loudnessB)
         feedback.showMessage ("MATCH: " + juce::String (*loudnessB > *loudnessA ? "B" : "A") + " down "
                                   + juce::String (std::abs (*loudnessB - *loudnessA), 1) + " dB",

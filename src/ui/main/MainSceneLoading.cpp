@@ -129,6 +129,8 @@ void MainScene::handleLoadResult()
     processedView.clear();
     processedMeasurer.forget();
     processedView.setFigures ({}, false);
+    loadedLufs.reset();
+    processedLufs.reset();
     removeSelection();
     const auto track = processor->getSourceBuffer();
     sourceView.renderWaveform (track, processor->sourceSampleRate);

@@ -124,6 +124,8 @@ void MainScene::showMeasurements()
     if (const auto loaded = sourceMeasurer.takeResult())
     {
         sourceView.setFigures (loudnessFiguresText (*loaded), false);
+        loadedLufs = loaded->integratedLufs;
+        updateReferenceGain();
         writeDiagnosticLine ("Loaded loudness : " + loudnessSentence (*loaded).toStdString());
     }
     if (const auto processed = processedMeasurer.takeResult())
@@ -136,11 +138,14 @@ void MainScene::showMeasurements()
             text << (masteringParameters[MasteringParameter::truePeak].load() > 0.5f ? "  over 0 dBTP: lower the ceiling"
                                                                                      : "  over 0 dBTP: TRUE PEAK keeps it under the ceiling");
         processedView.setFigures (text, overs);
+        processedLufs = processed->integratedLufs;
+        updateReferenceGain();
         writeDiagnosticLine ("Processed loudness : " + loudnessSentence (*processed).toStdString());
     }
     if (const auto saved = savedMeasurer.takeResult())
         showSaved (loudnessFiguresText (*saved));
     takeComparedLevels();
+    takeReference();
 }
 
 void MainScene::showSaved (const juce::String& figures)
@@ -234,7 +239,9 @@ void MainScene::updateWaveformAlphas()
     sourceView.setAlpha (1.0f);
     if (processor->mode.load() != 0)
         return;
+    // The reference (R) dims both.
     const auto playingResult = player.buttonA.isEnabled() && player.buttonB.isEnabled() && player.buttonB.isActive;
-    sourceView.setAlpha (playingResult ? 0.5f : 1.0f);
+    const auto playingLoaded = ! player.buttonA.isEnabled() || player.buttonA.isActive || ! player.buttonB.isEnabled();
+    sourceView.setAlpha (playingLoaded && ! playingResult ? 1.0f : 0.5f);
     processedView.setAlpha (playingResult ? 1.0f : 0.5f);
 }

@@ -68,6 +68,13 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
     setUpText (targetLoudnessLabel, "TARGET LOUDNESS", 13.0f, juce::Justification::centredLeft, true);
     setUpText (targetLoudnessHelp, "PROCESS brings the master to this integrated loudness, the ceiling kept.", 0.0f,
                juce::Justification::topLeft, true);
+    setUpText (referenceLabel, "REFERENCE", 13.0f, juce::Justification::centredLeft, true);
+    setUpText (referenceName, "None: PROCESS masters with the chain alone.", 0.0f, juce::Justification::centredLeft, true);
+    setUpText (matchReferenceLabel, "MATCH REFERENCE: PROCESS takes on its tone, width and loudness", 11.0f,
+               juce::Justification::centredLeft, false);
+    chooseReferenceButton.setUp ("CHOOSE", this);
+    clearReferenceButton.setUp ("CLEAR", this);
+    showReference (referenceName.getText(), false);
     fillTargetLoudnessBox (targetLoudnessBox);
     styleComboBox (targetLoudnessBox);
     targetLoudnessBox.setSelectedId (offId, juce::dontSendNotification);
@@ -88,7 +95,9 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
     for (auto* child : std::initializer_list<juce::Component*> { &releaseLabel, &releaseKnob, &monoBassLabel, &monoBassKnob, &monoBassHelp,
                                                                  &releaseHelp, &renderEngineLabel, &gpuLabel, &renderEngineToggle,
                                                                  &softwareLabel, &logoHolder, &websiteLink, &closeButton,
-                                                                 &targetLoudnessLabel, &targetLoudnessBox, &targetLoudnessHelp })
+                                                                 &targetLoudnessLabel, &targetLoudnessBox, &targetLoudnessHelp,
+                                                                 &referenceLabel, &chooseReferenceButton, &clearReferenceButton,
+                                                                 &referenceName, &matchReferenceToggle, &matchReferenceLabel })
         addAndMakeVisible (*child);
     monoBassLabel.attachToKnob (monoBassKnob);
     releaseLabel.attachToKnob (releaseKnob);
@@ -115,6 +124,25 @@ void OptionsScene::showRenderEngine (const juce::String& engine)
 void OptionsScene::showTargetLoudness (std::optional<double> lufs)
 {
     targetLoudnessBox.setSelectedId (lufs ? idOf ((int) std::lround (*lufs)) : offId, juce::dontSendNotification);
+}
+
+void OptionsScene::showReference (const juce::String& text, bool usable)
+{
+    referenceName.setText (text, juce::dontSendNotification);
+    clearReferenceButton.setEnabled (usable);
+    matchReferenceToggle.setEnabled (usable);
+    if (! usable && matchReferenceToggle.isOn)
+    {
+        matchReferenceToggle.isOn = false;
+        matchReferenceToggle.repaint();
+    }
+}
+
+void OptionsScene::buttonClicked (VLButton* button)
+{
+    const auto& reaction = button == &chooseReferenceButton ? onChooseReference : onClearReference;
+    if (button->isEnabled() && reaction)
+        reaction();
 }
 
 void OptionsScene::comboBoxChanged (juce::ComboBox* box)
@@ -144,6 +172,12 @@ void OptionsScene::resized()
     targetLoudnessLabel.setBounds (40, 300, 200, 16);
     targetLoudnessBox.setBounds (40, 322, 180, 24);
     targetLoudnessHelp.setBounds (235, 318, 260, 40);
+    referenceLabel.setBounds (40, 440, 200, 16);
+    chooseReferenceButton.setBounds (40, 462, 70, 22);
+    clearReferenceButton.setBounds (116, 462, 60, 22);
+    referenceName.setBounds (184, 458, 320, 30);
+    matchReferenceToggle.setBounds (40, 496, 26, 16);
+    matchReferenceLabel.setBounds (72, 496, 420, 16);
     if (deviceSelector != nullptr)
         deviceSelector->setBounds (getWidth() / 2, 95, getWidth() / 2 - 40, getHeight() - 200);
     renderEngineLabel.setBounds (40, 380, 200, 16);
@@ -183,6 +217,14 @@ void OptionsScene::knobValueChanged (VLKnob* knob)
 
 void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
 {
+    if (source == &matchReferenceToggle)
+    {
+        matchReferenceToggle.isOn = ! matchReferenceToggle.isOn;
+        matchReferenceToggle.repaint();
+        if (showMessage)
+            showMessage (matchReferenceToggle.isOn ? "MATCH REF ON" : "MATCH REF OFF", 0);
+        return;
+    }
     if (source != &renderEngineToggle)
         return;
     renderEngineToggle.isOn = ! renderEngineToggle.isOn;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "ui/widgets/NToggle.h"
+#include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLCloseButton.h"
 #include "ui/widgets/VLKnobLabel.h"
 
@@ -11,12 +12,13 @@
 #include <optional>
 
 // The settings that are not on the main screen: LOUDNESS RELEASE and MONO
-// BASS FREQ, the target loudness, the audio device, and the spectrum's
-// render engine. A click on
+// BASS FREQ, the target loudness, the reference and MATCH REFERENCE, the
+// audio device, and the spectrum's render engine. A click on
 // the background or the close button asks the owner to close it (code 1000).
 class OptionsScene : public NComponent,
                      public VLKnobListener,
                      public VLCloseButtonListener,
+                     public VLButtonListener,
                      public juce::ComboBox::Listener
 {
 public:
@@ -32,12 +34,17 @@ public:
     void showRenderEngine (const juce::String& engine);
     // The target loudness box's choice from the stored setting.
     void showTargetLoudness (std::optional<double> lufs);
+    // The reference's name and loudness, or what is happening to it; MATCH
+    // REFERENCE can be switched on only while a reference is `usable`.
+    void showReference (const juce::String& text, bool usable);
+    bool matchesReference() const noexcept { return matchReferenceToggle.isOn; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
     void knobValueChanged (VLKnob* knob) override;
     void closeButtonClicked (VLCloseButton* button) override;
+    void buttonClicked (VLButton* button) override;
     void handleComponentEvent (NComponent* source, int code, void* data) override;
     void comboBoxChanged (juce::ComboBox* box) override;
 
@@ -48,6 +55,9 @@ public:
     VLKnobLabel monoBassLabel, releaseLabel;
     juce::Label monoBassHelp, releaseHelp, renderEngineLabel, gpuLabel, softwareLabel, targetLoudnessLabel, targetLoudnessHelp;
     juce::ComboBox targetLoudnessBox;
+    juce::Label referenceLabel, referenceName, matchReferenceLabel;
+    VLButton chooseReferenceButton, clearReferenceButton;
+    Components::NToggle matchReferenceToggle { this };
     Components::NToggle renderEngineToggle { this };
     juce::Component logoHolder;
     std::unique_ptr<juce::Drawable> logo;
@@ -59,6 +69,7 @@ public:
     std::function<void (const juce::String&, int)> showMessage;
     std::function<void()> onParameterChanged;
     std::function<void (bool gpu)> onRenderEngineChanged;
+    std::function<void()> onChooseReference, onClearReference;
 
 private:
     void requestClose();

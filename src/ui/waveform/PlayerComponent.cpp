@@ -143,6 +143,9 @@ void PlayerComponent::setSource (std::shared_ptr<Buffer> buffer, double rate)
         position = position.load() * rate / bufferSampleRate;
         bufferSampleRate = rate;
         sourceIsProcessed = buffer != nullptr && processor != nullptr && buffer == processor->getProcessedBuffer();
+        sourceIsReference = buffer != nullptr && buffer == reference;
+        if (! sourceIsReference)
+            reference.reset();
         std::swap (source, buffer);
     }
     // The previous buffer, if this held its last reference, is freed here,
@@ -151,6 +154,8 @@ void PlayerComponent::setSource (std::shared_ptr<Buffer> buffer, double rate)
 
 float PlayerComponent::levelGainOfSource() const noexcept
 {
+    if (sourceIsReference)
+        return referenceGain.load();
     // In realtime mode the engine matches the chain off and on instead.
     if (! levelMatch.load() || (processor != nullptr && processor->mode.load() != 0))
         return 1.0f;
@@ -216,6 +221,17 @@ void PlayerComponent::selectSourceButton (VLButton& button)
     buttonB.isActive = &button == &buttonB;
     buttonA.updateColours();
     buttonB.updateColours();
+}
+
+void PlayerComponent::playReference (std::shared_ptr<Buffer> track, double rate)
+{
+    buttonA.isActive = buttonB.isActive = false;
+    buttonA.updateColours();
+    buttonB.updateColours();
+    reference = track;
+    setSource (std::move (track), rate);
+    if (onSourceChanged)
+        onSourceChanged();
 }
 
 void PlayerComponent::reset()

@@ -13,7 +13,7 @@
 
 // The transport strip: PLAY, volume, the A and B buttons (the loaded or the
 // processed track; in realtime mode, the chain off or on) and MATCH beneath
-// them. It plays its source at the device's rate, resampling when the two
+// them; and the reference, a third source with no button of its own. It plays its source at the device's rate, resampling when the two
 // differ, and confines playback to the loop range when one is set.
 //
 // MATCH plays A and B at one loudness: the louder is turned down by the
@@ -43,6 +43,8 @@ public:
     int sourceLength() const;
 
     void selectSourceButton (VLButton& button);
+    // Plays the reference, neither A nor B lit, turned by referenceGain.
+    void playReference (std::shared_ptr<Buffer> track, double rate);
     void togglePlay();
     void toggleLevelMatch();
     // The integrated loudness of A and of B over the stretch compared; a
@@ -73,6 +75,7 @@ public:
     std::atomic<int> blockCounter { 0 };
     int lastBlockCounter = 0;
     std::atomic<float> volume { 1.0f };
+    std::atomic<float> referenceGain { 1.0f };
     std::atomic<double> position { 0.0 };
     double bufferSampleRate = 44100.0;
 
@@ -90,8 +93,11 @@ private:
     std::shared_ptr<Buffer> source;
     std::atomic<bool> levelMatch { false };
     std::array<std::atomic<float>, 2> levelGains { 1.0f, 1.0f };
-    // Under the gate: whether the source is B, and the gain the last block ended on.
+    // Under the gate: whether the source is B or the reference, and the gain
+    // the last block ended on.
     bool sourceIsProcessed = false;
+    bool sourceIsReference = false;
+    std::shared_ptr<Buffer> reference;
     float appliedLevelGain = 1.0f;
     SpinGate busy;
 };
