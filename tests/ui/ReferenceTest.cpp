@@ -1,0 +1,98 @@
+#include "MainScreenTestFixture.h"
+#include "engine/analysis/TrackAnalysis.h"
+
+namespace
+{
+// Broadband with a side of its own; `dullness` (0 to 1) takes off its top.
+juce::AudioBuffer<float> noiseMix (int frames, float level, float dullness)
+{
+    juce::AudioBuffer<float> mix (2, frames);
+    juce::Random random (9);
+    float shared = 0.0f;
+    for (int i = 0; i < frames; ++i)
+    {
+        shared = dullness * shared + (1.0f - dullness) * (random.nextFloat() - 0.5f);
+        const auto own = random.nextFloat() - 0.5f;
+        mix.setSample (0, i, level * (shared + 0.2f * own));
+        mix.setSample (1, i, level * (shared - 0.2f * own));
+    }
+    return mix;
+}
+
+double loudnessHeard (PlayerComponent& player, int frames)
+{
+    juce::AudioBuffer<float> heard (2, frames);
+    player.seek (0.0);
+    for (int start = 0; start + 512 <= frames; start += 512)
+    {
+        float* block[] = { heard.getWritePointer (0, start), heard.getWritePointer (1, start) };
+        player.fillBlock (block, 2, 512);
+    }
+    return integratedLoudnessOf (heard, 44100.0).value_or (0.0);
+}
+}
+
+TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersLoudness)
+{
+    const auto frames = 5 * 44100;
+    const auto reference = folder.file ("Reference.wav");
+    ASSERT_TRUE (AudioFixtures::write (reference, noiseMix (frames, 0.7f, 0.0f), 44100.0));
+    const auto track = folder.file ("Track.wav");
+    ASSERT_TRUE (AudioFixtures::write (track, noiseMix (frames, 0.3f, 0.6f), 44100.0));
+    const auto wanted = analyseAudioFile (reference);
+    ASSERT_TRUE (wanted && wanted->integratedLufs);
+    ASSERT_TRUE (openAndWait (track));
+
+    referenceTrack = reference.getFullPathName();
+    scene.restoreReference();
+    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return scene.optionsScene.referenceName.getText().startsWith ("Reference.wav"); }));
+    EXPECT_TRUE (scene.optionsScene.referenceName.getText().contains (juce::String (*wanted->integratedLufs, 1) + " LUFS"));
+    ScreenDriver::click (scene.optionsScene.matchReferenceToggle);
+    ASSERT_TRUE (scene.optionsScene.matchesReference());
+
+    ASSERT_TRUE (processAndWait());
+    const auto master = processor->getProcessedBuffer();
+    const auto mastered = analyseTrack (*master, processor->targetSampleRate, processor->processedFrames (master->getNumSamples()));
+    ASSERT_TRUE (mastered && mastered->integratedLufs);
+    EXPECT_NEAR (*mastered->integratedLufs, *wanted->integratedLufs, 0.5);
+
+    // R: the reference, turned to the master's loudness; then B is as it was.
+    scene.player.togglePlay();
+    scene.keyPressed (juce::KeyPress ('r'), &scene);
+    EXPECT_FALSE (scene.player.buttonA.isActive || scene.player.buttonB.isActive);
+    EXPECT_TRUE (scene.feedback.area.text.startsWith ("R: Reference.wav")) << scene.feedback.area.text;
+    const auto referenceHeard = loudnessHeard (scene.player, frames);
+    scene.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &scene);
+    EXPECT_NEAR (referenceHeard, loudnessHeard (scene.player, frames), 0.5);
+
+    ScreenDriver::click (scene.optionsScene.clearReferenceButton);
+    EXPECT_TRUE (referenceTrack.isEmpty());
+    EXPECT_FALSE (scene.optionsScene.matchesReference()) << "nothing left to match";
+}
+
+TEST_F (MainScreen, AReferenceThatHasGoneOrCannotBeOneIsReportedAndCleared)
+{
+    const auto mono = folder.file ("Mono.wav");
+    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, 5 * 44100, 44100.0), 44100.0));
+    const struct
+    {
+        juce::File file;
+        const char* title;
+        const char* reason;
+    } cases[] = {
+        { folder.file ("Gone.wav"), "Reference gone", "is no longer there" },
+        { mono, "Cannot use the reference", "it is mono" },
+    };
+    for (const auto& c : cases)
+    {
+        referenceTrack = c.file.getFullPathName();
+        settingsChanged = false;
+        scene.restoreReference();
+        ASSERT_TRUE (ScreenDriver::runUntil ([&c] { return ScreenDriver::findAlert (c.title) != nullptr; })) << c.title;
+        EXPECT_TRUE (ScreenDriver::alertMessage (c.title).contains (c.reason)) << ScreenDriver::alertMessage (c.title);
+        ScreenDriver::answerAlert (c.title, 1);
+        EXPECT_TRUE (referenceTrack.isEmpty()) << c.title;
+        EXPECT_TRUE (settingsChanged) << "the setting is cleared in the file too";
+        EXPECT_FALSE (scene.optionsScene.matchReferenceToggle.isEnabled());
+    }
+}
