@@ -39,13 +39,17 @@ int LongTermSpectrum::bandAt (double hz)
 
 std::optional<double> LongTermSpectrum::densityDb (const std::vector<double>& bands, double hz, double octaves) const
 {
-    const auto reach = (int) std::lround (0.5 * octaves * bandsPerOctave);
+    // The bands at the window's edges count in part, so that it spans
+    // exactly `octaves`.
+    const auto halfWidth = 0.5 * octaves * bandsPerOctave;
+    const auto reach = (int) std::ceil (halfWidth + 0.5);
     const auto centre = bandAt (hz);
     double power = 0.0, width = 0.0;
     for (auto band = std::max (0, centre - reach); band <= std::min (bandCount - 1, centre + reach); ++band)
     {
-        power += bands[(size_t) band];
-        width += hertz[(size_t) band];
+        const auto share = std::clamp (halfWidth + 0.5 - std::abs (band - centre), 0.0, 1.0);
+        power += share * bands[(size_t) band];
+        width += share * hertz[(size_t) band];
     }
     if (width <= 0.0)
         return std::nullopt;
