@@ -86,6 +86,7 @@ juce::AudioBuffer<float> masterOf (const juce::AudioBuffer<float>& track, std::s
     processor->process();
     EXPECT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
     EXPECT_TRUE (processor->loudnessShortfall.isEmpty()) << processor->loudnessShortfall;
+    EXPECT_EQ (processor->stageIndex.load(), processor->stageCount.load()) << "the progress ends full, not past it";
     return *processor->getProcessedBuffer();
 }
 

@@ -28,7 +28,8 @@ void ProcessorTypeI::runClaimedJob()
         const auto masterWith = [this, &parameters, &pass] (float drive, std::shared_ptr<const MidSideCorrection> correction)
             -> std::unique_ptr<OfflineMasteringChain>
         {
-            stageCount = correction != nullptr ? 6 : 5;
+            // A first pass to be matched is corrected afterwards: three stages more.
+            stageCount = correction != nullptr ? 6 : reference != nullptr ? 8 : 5;
             stageProgress = 0.0f;
             stageFraction = 0.0f;
             stageIndex = 0;
