@@ -56,7 +56,9 @@ TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersL
     ASSERT_TRUE (mastered && mastered->integratedLufs);
     EXPECT_NEAR (*mastered->integratedLufs, *wanted->integratedLufs, 0.5);
 
-    // R: the reference, turned to the master's loudness; then B is as it was.
+    // R: the reference, turned to the master's loudness once that is measured;
+    // then B is as it was.
+    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return scene.processedView.figures.isNotEmpty(); }));
     scene.player.togglePlay();
     scene.keyPressed (juce::KeyPress ('r'), &scene);
     EXPECT_FALSE (scene.player.buttonA.isActive || scene.player.buttonB.isActive);
@@ -64,6 +66,16 @@ TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersL
     const auto referenceHeard = loudnessHeard (scene.player, frames);
     scene.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &scene);
     EXPECT_NEAR (referenceHeard, loudnessHeard (scene.player, frames), 0.5);
+
+    // A file that cannot be a reference leaves the one held as it was.
+    const auto mono = folder.file ("Mono.wav");
+    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, frames, 44100.0), 44100.0));
+    referenceTrack = mono.getFullPathName();
+    scene.restoreReference();
+    ASSERT_TRUE (ScreenDriver::runUntil ([] { return ScreenDriver::findAlert ("Cannot use the reference") != nullptr; }));
+    ScreenDriver::answerAlert ("Cannot use the reference", 1);
+    EXPECT_TRUE (scene.optionsScene.referenceName.getText().startsWith ("Reference.wav")) << scene.optionsScene.referenceName.getText();
+    EXPECT_TRUE (scene.optionsScene.matchesReference());
 
     ScreenDriver::click (scene.optionsScene.clearReferenceButton);
     EXPECT_TRUE (referenceTrack.isEmpty());

@@ -179,7 +179,7 @@ private:
     // thread of its own, played with key R, matched by PROCESS when MATCH
     // REFERENCE is on.
     BackgroundWork<ReferenceLoad> referenceLoader;
-    juce::File referenceFile;
+    juce::File referenceFile, measuringFile;
     std::shared_ptr<const MeasuredTrack> reference;
     std::optional<double> loadedLufs, processedLufs;
     void setUpReference();

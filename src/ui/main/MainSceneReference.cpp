@@ -51,8 +51,8 @@ void MainScene::chooseReference()
 
 void MainScene::measureReference (const juce::File& file)
 {
-    referenceFile = file;
-    optionsScene.showReference ("Measuring " + file.getFileName() + " ...", false);
+    measuringFile = file;
+    optionsScene.showReference ("Measuring " + file.getFileName() + " ...", reference != nullptr);
     referenceLoader.start ([file] (const std::atomic<bool>& stop) -> std::optional<ReferenceLoad>
     {
         try
@@ -73,12 +73,17 @@ void MainScene::takeReference()
         return;
     if (load->reference == nullptr)
     {
-        const auto file = referenceFile;
-        forgetReference();
-        showProblem ("Cannot use the reference", "'" + file.getFileName() + "' cannot be a reference: " + load->problem + ".");
+        // A file chosen in place of a good reference leaves that one as it
+        // was; one remembered from the settings is forgotten.
+        if (reference != nullptr)
+            optionsScene.showReference (referenceText (referenceFile, *reference), true);
+        else
+            forgetReference();
+        showProblem ("Cannot use the reference", "'" + measuringFile.getFileName() + "' cannot be a reference: " + load->problem + ".");
         return;
     }
     reference = load->reference;
+    referenceFile = measuringFile;
     optionsScene.showReference (referenceText (referenceFile, *reference), true);
     if (referenceTrack != referenceFile.getFullPathName())
     {
