@@ -69,9 +69,10 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         if (argument == "--help" || argument == "-h")
             return commandOnly (CommandLine::Command::masterHelp);
 
-        const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference" || argument == "--preset" || argument == "--set" || argument == "--ceiling"
-                             || argument == "--true-peak" || argument == "--rate" || argument == "--bits"
-                             || argument == "--format" || argument == "--dither" || argument == "--selection";
+        const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference"
+                             || argument == "--preset" || argument == "--set" || argument == "--ceiling" || argument == "--true-peak"
+                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--dither"
+                             || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
             return usageError (argument + " needs a value");
         const auto value = takesValue ? arguments[++i] : std::string();

@@ -38,8 +38,11 @@ TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest re
             analyser.emplace (decoder.sampleRate, decoder.channels);
             if (request.spectrum)
                 spectrum.emplace (decoder.sampleRate);
+            // Room for what the header promises, up to ten minutes: a header
+            // may lie, and the track grows as it decodes anyway.
+            const auto room = std::clamp<juce::int64> (decoder.expectedLength, 1, (juce::int64) (decoder.sampleRate * 600));
             if (request.keepSamples)
-                kept = std::make_shared<juce::AudioBuffer<float>> (decoder.channels, (int) std::clamp<juce::int64> (decoder.expectedLength, 1, (juce::int64) (decoder.sampleRate * 600)));
+                kept = std::make_shared<juce::AudioBuffer<float>> (decoder.channels, (int) room);
             rate = decoder.sampleRate;
             expected = std::max<juce::int64> (1, decoder.expectedLength);
         },
