@@ -66,9 +66,9 @@ MeasuredTrack measured (const juce::AudioBuffer<float>& track)
     return { *analyseTrack (track, rate, { 0, track.getNumSamples() }), meter.result(), {}, nullptr, rate };
 }
 
-std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track)
+std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track, float drive)
 {
-    writeMasteringParameters ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -1.0f, 1.0f });
+    writeMasteringParameters ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, drive, 0.5f, 0.0f, 0.5f, 0.5f, -1.0f, 1.0f });
     auto processor = std::make_shared<ProcessorTypeI>();
     processor->setSourceBuffer (std::make_shared<juce::AudioBuffer<float>> (track));
     processor->sourceSampleRate = rate;
@@ -79,9 +79,10 @@ std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track)
     return processor;
 }
 
-juce::AudioBuffer<float> masterOf (const juce::AudioBuffer<float>& track, std::shared_ptr<const MeasuredTrack> reference)
+juce::AudioBuffer<float> masterOf (const juce::AudioBuffer<float>& track, std::shared_ptr<const MeasuredTrack> reference,
+                                   float drive = 0.5f)
 {
-    auto processor = holding (track);
+    auto processor = holding (track, drive);
     processor->reference = std::move (reference);
     processor->process();
     EXPECT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
@@ -138,15 +139,19 @@ TEST_F (ReferenceMatch, MasterTakesOnTheReferencesBalanceWidthAndLoudness)
     {
         const char* what;
         juce::AudioBuffer<float> input, reference;
+        float drive;
     } cases[] = {
-        { "a track changed by a known curve, its unchanged self the reference", tilted (track, -8.0), track },
-        { "a reference with a known tilt and level: the plain master changed", track, tilted (plain, -4.0) },
+        { "a track changed by a known curve, its unchanged self the reference", tilted (track, -8.0), track, 0.5f },
+        { "a reference with a known tilt and level: the plain master changed", track, tilted (plain, -4.0), 0.5f },
+        // The drive found limits harder than the drive measured: what that
+        // changes is measured and corrected at the end.
+        { "a reference far louder than the chosen drive", track, tilted (masterOf (track, nullptr, 1.0f), -2.0), 0.0f },
     };
     for (const auto& c : cases)
     {
         auto reference = std::make_shared<const MeasuredTrack> (measured (c.reference));
-        const auto master = measured (masterOf (c.input, reference));
-        const auto before = tonalBalanceOf (*measured (masterOf (c.input, nullptr)).spectrum);
+        const auto master = measured (masterOf (c.input, reference, c.drive));
+        const auto before = tonalBalanceOf (*measured (masterOf (c.input, nullptr, c.drive)).spectrum);
         const auto after = tonalBalanceOf (*master.spectrum), wanted = tonalBalanceOf (*reference->spectrum);
 
         EXPECT_NEAR (*master.analysis.integratedLufs, *reference->analysis.integratedLufs, 0.5) << c.what;
@@ -156,7 +161,7 @@ TEST_F (ReferenceMatch, MasterTakesOnTheReferencesBalanceWidthAndLoudness)
         auto worstBefore = 0.0;
         for (size_t band = 1; band + 1 < after.midDb.size(); ++band)
         {
-            EXPECT_NEAR (after.midDb[band], wanted.midDb[band], 1.0) << c.what << ", " << TonalBalance::bandCentres[band] << " Hz";
+            EXPECT_NEAR (after.midDb[band], wanted.midDb[band], 0.5) << c.what << ", " << TonalBalance::bandCentres[band] << " Hz";
             worstBefore = std::max (worstBefore, std::abs (before.midDb[band] - wanted.midDb[band]));
         }
         EXPECT_GT (worstBefore, 3.0) << c.what;

@@ -75,6 +75,8 @@ bool OfflineMasteringChain::run()
 bool OfflineMasteringChain::correct (std::shared_ptr<const MidSideCorrection> shaping)
 {
     correction = std::move (shaping);
+    // The run's stages are done; three more follow.
+    processor.stageCount = processor.stageIndex.load() + 3;
     if (! applyCorrection())
         return false;
     finalise (detectPeak());

@@ -13,6 +13,25 @@ juce::String lufs (double value)
 {
     return juce::String (value, 2) + " LUFS";
 }
+
+juce::String fullDriveShortfall (std::optional<double> reached, double targetLufs)
+{
+    return "the full LOUDNESS drive reaches " + (reached ? lufs (*reached) : juce::String ("no loudness")) + ", short of "
+           + lufs (targetLufs) + "; mastered at the full drive";
+}
+}
+
+juce::String bringDownTo (OfflineMasteringChain& pass, double targetLufs)
+{
+    const auto reached = pass.processedLoudness();
+    if (! reached)
+        return "it is silent: no loudness to bring to " + lufs (targetLufs);
+    // A hundredth of a LU short is the target met: the figures show two decimals.
+    if (*reached < targetLufs - 0.01)
+        return fullDriveShortfall (reached, targetLufs);
+    if (*reached > targetLufs)
+        pass.scaleProcessedRange (gainFor (*reached, targetLufs));
+    return {};
 }
 
 LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
@@ -48,8 +67,7 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     auto reached = loudest->processedLoudness();
     if (! reached || *reached < targetLufs)
     {
-        search.shortfall = "the full LOUDNESS drive reaches " + (reached ? lufs (*reached) : juce::String ("no loudness")) + ", short of "
-                         + lufs (targetLufs) + "; mastered at the full drive";
+        search.shortfall = fullDriveShortfall (reached, targetLufs);
         search.pass = std::move (loudest);
         return search;
     }

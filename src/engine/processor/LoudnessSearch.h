@@ -22,3 +22,7 @@ struct LoudnessSearch
 // At most two passes are held at once.
 LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
                                const std::function<std::unique_ptr<OfflineMasteringChain> (float drive)>& masterAt);
+
+// Turns a finished pass louder than `targetLufs` down onto it. Gives what
+// falls short as a `shortfall` sentence, or empty when the target is met.
+juce::String bringDownTo (OfflineMasteringChain& pass, double targetLufs);

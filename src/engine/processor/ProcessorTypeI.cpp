@@ -28,8 +28,7 @@ void ProcessorTypeI::runClaimedJob()
         const auto masterWith = [this, &parameters, &pass] (float drive, std::shared_ptr<const MidSideCorrection> correction)
             -> std::unique_ptr<OfflineMasteringChain>
         {
-            // A first pass to be matched is corrected afterwards: three stages more.
-            stageCount = correction != nullptr ? 6 : reference != nullptr ? 8 : 5;
+            stageCount = correction != nullptr ? 6 : 5;
             stageProgress = 0.0f;
             stageFraction = 0.0f;
             stageIndex = 0;

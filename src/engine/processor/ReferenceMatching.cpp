@@ -1,5 +1,12 @@
 #include "ReferenceMatching.h"
 
+namespace
+{
+// What the last correction may cost in loudness, about: a third of a LU
+// was seen, on tracks far from their reference.
+constexpr double refinementHeadroomLu = 0.5;
+}
+
 LoudnessSearch masterToReference (
     const LongTermSpectrum& reference, double targetLufs, float chosenDrive,
     const std::function<std::unique_ptr<OfflineMasteringChain> (float, std::shared_ptr<const MidSideCorrection>)>& masterAt)
@@ -16,7 +23,22 @@ LoudnessSearch masterToReference (
             return { nullptr, 1, {} };
     }
 
-    // The search starts at the chosen drive: the pass in hand.
-    return searchLoudness (targetLufs, chosenDrive,
-                           [&] (float drive) { return measured != nullptr ? std::move (measured) : masterAt (drive, correction); });
+    if (correction == nullptr)
+        return searchLoudness (targetLufs, chosenDrive, [&] (float) { return std::move (measured); });
+
+    // The search starts at the chosen drive: the pass in hand. It aims a
+    // little above the target, for the last correction to take back.
+    auto search = searchLoudness (targetLufs + refinementHeadroomLu, chosenDrive,
+                                  [&] (float drive) { return measured != nullptr ? std::move (measured) : masterAt (drive, correction); });
+    if (search.pass == nullptr)
+        return search;
+
+    // The drive it settled on shapes the master a little differently from
+    // the pass that was measured: measured again, the rest is corrected.
+    if (const auto spectrum = search.pass->processedSpectrum())
+        if (! search.pass->correct (std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference),
+                                                                               search.pass->sampleRate())))
+            return { nullptr, search.passes, {} };
+    search.shortfall = bringDownTo (*search.pass, targetLufs);
+    return search;
 }

@@ -7,6 +7,8 @@
 // master's own long-term spectrum against the reference's gives the
 // correction, which shapes that pass and every pass of the search for
 // `targetLufs` (the reference's loudness, unless another was asked for).
+// The pass the search settles on is measured and corrected once more, then
+// brought to the target.
 // `masterAt` runs one pass at a drive with a correction (or none) and
 // gives it back finished, or null when stopped.
 LoudnessSearch masterToReference (
