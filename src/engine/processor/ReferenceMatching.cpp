@@ -35,7 +35,9 @@ LoudnessSearch masterToReference (
 
     // The drive it settled on shapes the master a little differently from
     // the pass that was measured: measured again, the rest is corrected.
-    if (const auto spectrum = search.pass->processedSpectrum())
+    // Not when even the full drive fell short: the correction's peaks would
+    // cost loudness there is no drive left to win back.
+    if (const auto spectrum = search.shortfall.isEmpty() ? search.pass->processedSpectrum() : std::nullopt)
         if (! search.pass->correct (std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference),
                                                                                search.pass->sampleRate())))
             return { nullptr, search.passes, {} };
