@@ -62,7 +62,7 @@ TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersL
     scene.player.togglePlay();
     scene.keyPressed (juce::KeyPress ('r'), &scene);
     EXPECT_FALSE (scene.player.buttonA.isActive || scene.player.buttonB.isActive);
-    EXPECT_TRUE (scene.feedback.area.text.startsWith ("R: Reference.wav")) << scene.feedback.area.text;
+    EXPECT_TRUE (scene.feedback.area.text == "R" || scene.feedback.area.text.startsWith ("R -")) << scene.feedback.area.text;
     const auto referenceHeard = loudnessHeard (scene.player, frames);
     scene.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &scene);
     EXPECT_NEAR (referenceHeard, loudnessHeard (scene.player, frames), 0.5);

@@ -221,6 +221,8 @@ void MainScene::switchToRealtimeMode()
 
     if (const auto track = processor->getSourceBuffer(); track->getNumSamples() > 0)
         player.setSource (track, processor->sourceSampleRate);
+    else if (reference != nullptr && player.isSource (reference->samples))
+        player.reset(); // the chain is not for the reference
     processor->realtimeChainOn = true;
     setButtonEnabled (player.buttonA, true);
     player.selectSourceButton (player.buttonB);

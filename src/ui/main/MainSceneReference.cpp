@@ -16,7 +16,7 @@ void MainScene::setUpReference()
     optionsScene.onClearReference = [this]
     {
         forgetReference();
-        feedback.showMessage ("Reference cleared", 0);
+        feedback.showMessage ("REF CLEARED", 0);
     };
 }
 
@@ -117,18 +117,19 @@ void MainScene::playReference()
 {
     if (reference == nullptr)
     {
-        feedback.showMessage ("R: choose a reference on the options screen", 1);
+        feedback.showMessage ("R: NO REFERENCE", 1);
         return;
     }
     if (processor->mode.load() != 0)
     {
-        feedback.showMessage ("R: in process mode only", 1);
+        feedback.showMessage ("R: PROCESS MODE", 1);
         return;
     }
     player.playReference (reference->samples, reference->sampleRate);
     updateWaveformAlphas();
     const auto down = juce::Decibels::gainToDecibels (player.referenceGain.load());
-    feedback.showMessage ("R: " + referenceFile.getFileName() + (down < -0.05f ? ", down " + juce::String (-down, 1) + " dB" : juce::String()), 1);
+    // Short: the corner holds a dozen letters; the name is on the options screen.
+    feedback.showMessage (down < -0.05f ? "R " + juce::String (down, 1) + " dB" : juce::String ("R"), 1);
 }
 
 void MainScene::updateReferenceGain()
