@@ -1,8 +1,8 @@
 // `velmora-cli master` as a person runs it, whole process: start-up, presets,
 // decoding, the job, a 24-bit write and the summary's read-back, on a
 // 4-minute and a 1-second stereo WAV, quiet and beside two busy threads (a
-// musician's desktop is never idle); and `velmora-cli analyze` on the
-// 4-minute one. Reports the multiple of realtime, the tool's CPU time and
+// musician's desktop is never idle); the 4-minute one mastered to a
+// 30-second reference; and `velmora-cli analyze` on the 4-minute one. Reports the multiple of realtime, the tool's CPU time and
 // its peak memory. Linux counts the memory of the process that
 // started the tool in that peak, so run it on its own
 // (--benchmark_filter=masterCommand); it writes its tracks block by block to
@@ -38,10 +38,10 @@ const juce::File& benchFolder()
 }
 
 // Two tones with a little noise, like the other benchmarks' track.
-juce::File trackFile (int seconds)
+juce::File trackFile (int seconds, float level = 0.4f)
 {
     constexpr double rate = 44100.0;
-    const auto file = benchFolder().getChildFile (juce::String (seconds) + "s.wav");
+    const auto file = benchFolder().getChildFile (juce::String (seconds) + "s-" + juce::String (level) + ".wav");
     if (file.existsAsFile())
         return file;
 
@@ -55,7 +55,7 @@ juce::File trackFile (int seconds)
         const auto count = std::min (block.getNumSamples(), frames - start);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < count; ++i)
-                block.setSample (c, i, 0.4f * std::sin (0.02f * (float) (start + i) * (float) (c + 1)) + 0.1f * (random.nextFloat() - 0.5f));
+                block.setSample (c, i, level * std::sin (0.02f * (float) (start + i) * (float) (c + 1)) + 0.1f * (random.nextFloat() - 0.5f));
         writer->writeFromAudioSampleBuffer (block, 0, count);
     }
     return file;
@@ -72,14 +72,27 @@ double seconds (const timeval& time)
     return (double) time.tv_sec + (double) time.tv_usec * 1.0e-6;
 }
 
+enum class Command
+{
+    master,
+    masterToReference,
+    analyse
+};
+
 // Runs the tool on `input` with a home of its own.
-ToolRun runTool (const juce::File& input, bool analyse)
+ToolRun runTool (const juce::File& input, Command command)
 {
     const auto home = "HOME=" + benchFolder().getChildFile ("home").getFullPathName().toStdString();
     const auto in = input.getFullPathName().toStdString();
     const auto out = benchFolder().getChildFile ("out.wav").getFullPathName().toStdString();
-    auto arguments = analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
-                             : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
+    auto arguments = command == Command::analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
+                                                 : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
+    if (command == Command::masterToReference)
+    {
+        arguments.emplace_back ("--reference");
+        // Quieter than the chain's master, as a reference within reach.
+        arguments.push_back (trackFile (30, 0.1f).getFullPathName().toStdString());
+    }
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -130,7 +143,7 @@ private:
     std::vector<std::thread> loops;
 };
 
-void runCommand (benchmark::State& state, bool analyse)
+void runCommand (benchmark::State& state, Command command)
 {
     const auto trackSeconds = (int) state.range (0);
     const auto input = trackFile (trackSeconds);
@@ -138,7 +151,7 @@ void runCommand (benchmark::State& state, bool analyse)
     ToolRun worst;
     for (auto _ : state)
     {
-        const auto run = runTool (input, analyse);
+        const auto run = runTool (input, command);
         worst = { std::max (worst.peakMB, run.peakMB), std::max (worst.cpuSeconds, run.cpuSeconds) };
     }
     state.counters["xRealtime"] = benchmark::Counter (trackSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
@@ -148,15 +161,21 @@ void runCommand (benchmark::State& state, bool analyse)
 
 void masterCommand (benchmark::State& state)
 {
-    runCommand (state, false);
+    runCommand (state, Command::master);
+}
+
+void masterToReferenceCommand (benchmark::State& state)
+{
+    runCommand (state, Command::masterToReference);
 }
 
 void analyzeCommand (benchmark::State& state)
 {
-    runCommand (state, true);
+    runCommand (state, Command::analyse);
 }
 }
 
 // Arguments are the track's length in seconds and the busy threads beside it.
 BENCHMARK (masterCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Args ({ 1, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (masterToReferenceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyzeCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
