@@ -14,22 +14,24 @@ LoudnessSearch masterToReference (
     auto measured = masterAt (chosenDrive, nullptr);
     if (measured == nullptr)
         return { nullptr, 1, {} };
-
-    std::shared_ptr<const MidSideCorrection> correction;
-    if (const auto spectrum = measured->processedSpectrum())
+    const auto nextPass = [&] (float drive, std::shared_ptr<const MidSideCorrection> correction)
     {
-        correction = std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference), measured->sampleRate());
-        if (! measured->correct (correction))
-            return { nullptr, 1, {} };
-    }
+        return measured != nullptr ? std::move (measured) : masterAt (drive, std::move (correction));
+    };
 
-    if (correction == nullptr)
-        return searchLoudness (targetLufs, chosenDrive, [&] (float) { return std::move (measured); });
+    // A silent master has no balance to correct; the search says it is silent.
+    const auto spectrum = measured->processedSpectrum();
+    if (! spectrum)
+        return searchLoudness (targetLufs, chosenDrive, [&] (float drive) { return nextPass (drive, nullptr); });
+
+    const auto correction = std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference), measured->sampleRate());
+    if (! measured->correct (correction))
+        return { nullptr, 1, {} };
 
     // The search starts at the chosen drive: the pass in hand. It aims a
     // little above the target, for the last correction to take back.
     auto search = searchLoudness (targetLufs + refinementHeadroomLu, chosenDrive,
-                                  [&] (float drive) { return measured != nullptr ? std::move (measured) : masterAt (drive, correction); });
+                                  [&] (float drive) { return nextPass (drive, correction); });
     if (search.pass == nullptr)
         return search;
 
@@ -37,8 +39,8 @@ LoudnessSearch masterToReference (
     // the pass that was measured: measured again, the rest is corrected.
     // Not when even the full drive fell short: the correction's peaks would
     // cost loudness there is no drive left to win back.
-    if (const auto spectrum = search.shortfall.isEmpty() ? search.pass->processedSpectrum() : std::nullopt)
-        if (! search.pass->correct (std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference),
+    if (const auto settled = search.shortfall.isEmpty() ? search.pass->processedSpectrum() : std::nullopt)
+        if (! search.pass->correct (std::make_shared<const MidSideCorrection> (correctionTowards (*settled, reference),
                                                                                search.pass->sampleRate())))
             return { nullptr, search.passes, {} };
     search.shortfall = bringDownTo (*search.pass, targetLufs);
