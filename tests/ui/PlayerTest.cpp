@@ -139,6 +139,12 @@ TEST_F (Player, TheLoopKeepsPlaybackInsideItsRange)
     player.clearLoop();
     player.seek (0.9);
     EXPECT_FLOAT_EQ (block (1)[0][0], track->getSample (0, 900));
+
+    const auto reference = ramp (2, 1000);
+    player.setLoop (0.6, 0.4);
+    player.playReference (reference, 44100.0);
+    player.seek (0.9);
+    EXPECT_FLOAT_EQ (block (1)[0][0], reference->getSample (0, 900)) << "the track's stretch does not hold the reference";
 }
 
 TEST_F (Player, SwitchingTracksKeepsTheTimePosition)

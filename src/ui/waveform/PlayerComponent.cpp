@@ -91,8 +91,9 @@ void PlayerComponent::fillBlock (float* const* outputs, int numChannels, int num
     auto start = position.load();
 
     // The loop keeps playback inside its range: past either end it goes back
-    // to the start of the range.
-    if (loopEnabled.load() && length > 0)
+    // to the start of the range. The range is a stretch of the track, which
+    // means nothing in the reference.
+    if (loopEnabled.load() && length > 0 && ! sourceIsReference)
     {
         const auto s = length * loopStart.load();
         const auto e = length * loopEnd.load();

@@ -15,7 +15,7 @@
 // processed track; in realtime mode, the chain off or on) and MATCH beneath
 // them; and the reference, a third source with no button of its own. It
 // plays its source at the device's rate, resampling when the two differ,
-// and confines playback to the loop range when one is set.
+// and confines playback of the track to the loop range when one is set.
 //
 // MATCH plays A and B at one loudness: the louder is turned down by the
 // difference of their loudness as the main screen measures it. In realtime
