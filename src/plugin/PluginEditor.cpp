@@ -89,15 +89,8 @@ void VelmoraPluginEditor::buttonClicked (VLButton* button)
 
 void VelmoraPluginEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (MainSceneColours::background);
-    g.setColour (MainSceneColours::header);
-    g.fillRect (headerArea);
-    g.setColour (MainSceneColours::panel);
-    g.fillRect (knobArea);
-    g.fillRect (bottomArea);
     const auto logo = headerArea.withSizeKeepingCentre (96, headerArea.getHeight());
-    g.setColour (MainSceneColours::logoBack);
-    g.fillRect (logo);
+    paintScreenGround (g, headerArea, logo, { knobArea, bottomArea });
     g.setColour (juce::Colours::white);
     g.setFont (13.0f);
     g.drawText ("VELMORA II", logo, juce::Justification::centred);

@@ -6,14 +6,51 @@
 
 namespace
 {
-// Appends a block to a growing track, doubling its room when it is full.
-void append (juce::AudioBuffer<float>& track, int& length, const juce::AudioBuffer<float>& block, int frames)
+// Loudness, peaks, repairs and, when asked, the long-term spectrum of a
+// track's blocks, fed in order.
+struct BlockMeasurer
 {
-    if (length + frames > track.getNumSamples())
-        track.setSize (track.getNumChannels(), std::max (2 * track.getNumSamples(), length + frames), true, false, true);
-    for (int channel = 0; channel < track.getNumChannels(); ++channel)
-        track.copyFrom (channel, length, block, channel, 0, frames);
-    length += frames;
+    BlockMeasurer (double rate, int channels, bool withSpectrum) : sampleRate (rate), analyser (rate, channels)
+    {
+        if (withSpectrum)
+            spectrum.emplace (rate);
+    }
+
+    void add (juce::AudioBuffer<float>& block, int frames)
+    {
+        scan.include (repairAndMeasure (block, frames));
+        analyser.add (block, 0, frames);
+        if (spectrum)
+            spectrum->add (block.getReadPointer (0), block.getReadPointer (std::min (1, block.getNumChannels() - 1)), frames);
+    }
+
+    MeasuredTrack result (juce::StringArray warnings, int channels, std::shared_ptr<juce::AudioBuffer<float>> samples) const
+    {
+        warnings.addArray (contentWarnings (scan, channels));
+        return { analyser.result(), spectrum ? spectrum->result() : std::nullopt, warnings, std::move (samples), sampleRate };
+    }
+
+    double sampleRate;
+    TrackAnalyser analyser;
+    std::optional<LongTermSpectrumMeter> spectrum;
+    SampleScan scan;
+};
+
+// Held whole, through the load's own decoding and its memory checks.
+TrackMeasurement measureHeld (const juce::File& file, bool withSpectrum, const std::atomic<bool>& interrupted)
+{
+    TrackMeasurement measurement;
+    auto decoded = decodeTrack (file, interrupted);
+    if (decoded.buffer == nullptr || interrupted)
+    {
+        measurement.failure = decoded.failure;
+        return measurement;
+    }
+    const auto channels = decoded.buffer->getNumChannels();
+    BlockMeasurer measurer (decoded.sampleRate, channels, withSpectrum);
+    measurer.add (*decoded.buffer, decoded.buffer->getNumSamples());
+    measurement.track = measurer.result (decoded.warnings, channels, std::move (decoded.buffer));
+    return measurement;
 }
 }
 
@@ -23,39 +60,21 @@ TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest re
     TrackMeasurement measurement;
     if (measurement.failure = whyItCannotBeRead (file); measurement.failure.isNotEmpty())
         return measurement;
+    if (request.keepSamples)
+        return measureHeld (file, request.spectrum, interrupted);
 
-    std::optional<TrackAnalyser> analyser;
-    std::optional<LongTermSpectrumMeter> spectrum;
-    std::shared_ptr<juce::AudioBuffer<float>> kept;
-    int keptLength = 0;
-    double rate = 0.0;
+    std::optional<BlockMeasurer> measurer;
     juce::int64 expected = 1, decoded = 0;
-    SampleScan samples;
     const auto track = streamTrack (
         file, interrupted,
         [&] (const TrackDecoder& decoder)
         {
-            analyser.emplace (decoder.sampleRate, decoder.channels);
-            if (request.spectrum)
-                spectrum.emplace (decoder.sampleRate);
-            // Room for what the header promises, up to ten minutes: a header
-            // may lie, and the track grows as it decodes anyway.
-            const auto room = std::clamp<juce::int64> (decoder.expectedLength, 1, (juce::int64) (decoder.sampleRate * 600));
-            if (request.keepSamples)
-                kept = std::make_shared<juce::AudioBuffer<float>> (decoder.channels, (int) room);
-            rate = decoder.sampleRate;
+            measurer.emplace (decoder.sampleRate, decoder.channels, request.spectrum);
             expected = std::max<juce::int64> (1, decoder.expectedLength);
         },
         [&] (juce::AudioBuffer<float>& block, int frames)
         {
-            const auto scan = repairAndMeasure (block, frames);
-            samples.replaced += scan.replaced;
-            samples.peak = std::max (samples.peak, scan.peak);
-            analyser->add (block, 0, frames);
-            if (spectrum)
-                spectrum->add (block.getReadPointer (0), block.getReadPointer (std::min (1, block.getNumChannels() - 1)), frames);
-            if (kept != nullptr)
-                append (*kept, keptLength, block, frames);
+            measurer->add (block, frames);
             decoded += frames;
             progress (std::min (1.0f, (float) decoded / (float) expected));
         });
@@ -64,11 +83,6 @@ TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest re
         measurement.failure = track.failure;
         return measurement;
     }
-
-    auto warnings = track.warnings;
-    warnings.addArray (contentWarnings (samples, track.channels));
-    if (kept != nullptr)
-        kept->setSize (kept->getNumChannels(), keptLength, true, false, true);
-    measurement.track = MeasuredTrack { analyser->result(), spectrum ? spectrum->result() : std::nullopt, warnings, kept, rate };
+    measurement.track = measurer->result (track.warnings, track.channels, nullptr);
     return measurement;
 }

@@ -34,7 +34,8 @@ struct MeasurementRequest
 };
 
 // Measures `file` as it decodes, block by block, so that any length fits in
-// a few megabytes unless its samples are kept. The load's own decoders,
-// checks and repairs. `progress` hears the share decoded.
+// a few megabytes; when its samples are kept, it is loaded whole as a track
+// is. The load's own decoders, checks and repairs. `progress` hears the
+// share decoded as it streams.
 TrackMeasurement measureTrackFile (const juce::File& file, MeasurementRequest request, const std::atomic<bool>& interrupted,
                                    const std::function<void (float)>& progress);

@@ -47,9 +47,7 @@ LoadedSamples measureSamples (const juce::File& file, float robustPeakFraction, 
     const auto track = streamTrack (file, stop, [] (const TrackDecoder&) {},
                                     [&] (juce::AudioBuffer<float>& block, int frames)
                                     {
-                                        const auto scan = repairAndMeasure (block, frames);
-                                        loaded.scan.replaced += scan.replaced;
-                                        loaded.scan.peak = std::max (loaded.scan.peak, scan.peak);
+                                        loaded.scan.include (repairAndMeasure (block, frames));
                                         for (int channel = 0; channel < block.getNumChannels(); ++channel)
                                             robustPeak.add (block.getReadPointer (channel), frames);
                                     });

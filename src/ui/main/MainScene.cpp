@@ -190,14 +190,7 @@ void MainScene::buildControls()
 
 void MainScene::paint (juce::Graphics& g)
 {
-    g.fillAll (MainSceneColours::background);
-    g.setColour (MainSceneColours::header);
-    g.fillRect (headerArea);
-    g.setColour (MainSceneColours::logoBack);
-    g.fillRect (logoBackArea);
-    g.setColour (MainSceneColours::panel);
-    for (const auto& panel : { waveformArea, knobArea, bottomArea })
-        g.fillRect (panel);
+    paintScreenGround (g, headerArea, logoBackArea, { waveformArea, knobArea, bottomArea });
 }
 
 void MainScene::resized()
