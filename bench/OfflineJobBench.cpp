@@ -31,7 +31,7 @@ void runJob (benchmark::State& state, NetworkSettings::BandSplit split)
     for (auto _ : state)
     {
         processor->targetSampleRate = 0.0;
-        OfflineMasteringChain (*processor, parameters, nullptr, split).run();
+        OfflineMasteringChain (*processor, parameters, nullptr, nullptr, split).run();
     }
     state.counters["xRealtime"] = benchmark::Counter (240.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peakMB"] = peakMemoryMegabytes();

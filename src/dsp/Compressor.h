@@ -31,18 +31,30 @@ public:
         // The control signal is not scaled by inputGain.
         T processSample (T x, T control) noexcept { return compress (x * inputGain, control); }
 
+        // Whether the detector's latest value reaches the threshold, so that gain() acts.
+        bool acts() const noexcept { return ! (detector.value < threshold); }
+
+        // 10^((thresholdDb − level) × ratio / 20) is (threshold / level)^ratio:
+        // the same gain without the trip through decibels.
+        float gain() const noexcept { return std::min (1.0f, std::exp2 (ratio * std::log2 ((float) (threshold / detector.value)))); }
+
+        // As processSample with a control signal, given the gain an earlier
+        // run with the same control noted where it acted (null where not):
+        // only the lookahead runs, the result is the same.
+        T replaySample (T x, const float* notedGain) noexcept
+        {
+            const auto delayed = detector.delayOnly (x * inputGain);
+            return notedGain == nullptr ? delayed : applied (*notedGain, delayed);
+        }
+
     private:
         T compress (T x, T control) noexcept
         {
             const auto delayed = detector.delay (x, control);
-            if (detector.value < threshold)
-                return delayed;
-
-            // 10^((thresholdDb − level) × ratio / 20) is (threshold / level)^ratio:
-            // the same gain without the trip through decibels.
-            const auto gain = std::exp2 (ratio * std::log2 ((float) (threshold / detector.value)));
-            return (T) std::min (1.0f, gain) * delayed * outputGain;
+            return acts() ? applied (gain(), delayed) : delayed;
         }
+
+        T applied (float g, T delayed) const noexcept { return (T) g * delayed * outputGain; }
     };
 
     Compressor() : ring (2048, T (0)) {}

@@ -20,8 +20,11 @@ struct DetectorState
     T delay (T x, T control) noexcept
     {
         value = Envelope<T>::follow (value, control, attack, release);
-        return pushThroughLookahead (ring, writeIndex, lookaheadSamples, x);
+        return delayOnly (x);
     }
+
+    // The delay alone, the envelope left where it is.
+    T delayOnly (T x) noexcept { return pushThroughLookahead (ring, writeIndex, lookaheadSamples, x); }
 
     // Taken from a compressor or limiter, and handed back to it.
     template <typename Dynamics>

@@ -44,7 +44,7 @@ juce::AudioBuffer<float> master (const std::shared_ptr<juce::AudioBuffer<float>>
 
     // Loud and compressed, so that every compressor and limiter works.
     const ParameterSet parameters { 0.5f, 0.8f, 0.6f, 0.4f, 0.7f, 0.9f, 0.8f, quality, 0.85f, 0.4f, -0.3f, 1.0f };
-    OfflineMasteringChain chain (processor, parameters, nullptr, split);
+    OfflineMasteringChain chain (processor, parameters, nullptr, nullptr, split);
     EXPECT_TRUE (chain.run());
     chain.publish();
     return *processor.getProcessedBuffer();

@@ -1,5 +1,7 @@
 #include "MasteringNetwork.h"
 
+#include <algorithm>
+
 namespace
 {
 // A biquad's frequency as a share of the rate stays below half of it, so a
@@ -216,10 +218,11 @@ void MasteringNetwork::mixMidSide (int frames) noexcept
     }
 }
 
-void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
+template <typename KeyedStep, typename MidKeyedStep>
+void MasteringNetwork::runOutputSection (int channel, const float* mix, float* output, int frames, KeyedStep keyedStep,
+                                         MidKeyedStep midKeyedStep)
 {
-    const auto c = (size_t) channel;
-    auto& dynamics = channels[c];
+    auto& dynamics = channels[(size_t) channel];
     auto loudness = dynamics.loudness.running();
     auto keyed = dynamics.keyed.running();
     auto outputLimiter = dynamics.output.running();
@@ -227,15 +230,59 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames) no
     auto midKeyed = dynamics.midKeyed.running();
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
-        auto x = loudness.processSample (bands.mix[c][i]);
-        x = keyed.processSample (x, bands.mid[c][i] + bands.high[c][i]);
+        auto x = loudness.processSample (mix[i]);
+        x = keyedStep (keyed, x, i);
         x = outputLimiter.processSample (x);
         x = glue.processSample (x);
-        output[i] = midKeyed.processSample (x, bands.mid[c][i]);
+        output[i] = midKeyedStep (midKeyed, x, i);
     }
     dynamics.loudness.keep (loudness);
     dynamics.keyed.keep (keyed);
     dynamics.output.keep (outputLimiter);
     dynamics.glue.keep (glue);
     dynamics.midKeyed.keep (midKeyed);
+}
+
+void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
+{
+    const auto& mid = bands.mid[(size_t) channel];
+    const auto& high = bands.high[(size_t) channel];
+    runOutputSection (
+        channel, bands.mix[(size_t) channel].data(), output, frames,
+        [&mid, &high] (auto& keyed, float x, size_t i) { return keyed.processSample (x, mid[i] + high[i]); },
+        [&mid] (auto& midKeyed, float x, size_t i) { return midKeyed.processSample (x, mid[i]); });
+}
+
+void MasteringNetwork::finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame)
+{
+    const auto& mix = bands.mix[(size_t) channel];
+    const auto& mid = bands.mid[(size_t) channel];
+    const auto& high = bands.high[(size_t) channel];
+    std::copy_n (mix.data(), frames, keep.mix.get() + frame);
+    const auto noting = [&keep, frame] (std::vector<DriveInput::NotedGain>& gains, auto& dynamics, float y, size_t i)
+    {
+        if (dynamics.acts())
+            keep.note (gains, frame + (int) i, dynamics.gain());
+        return y;
+    };
+    runOutputSection (
+        channel, mix.data(), output, frames,
+        [&] (auto& keyed, float x, size_t i) { return noting (keep.keyed, keyed, keyed.processSample (x, mid[i] + high[i]), i); },
+        [&] (auto& midKeyed, float x, size_t i) { return noting (keep.midKeyed, midKeyed, midKeyed.processSample (x, mid[i]), i); });
+}
+
+void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel& kept, int frame, float* output,
+                                          int frames) noexcept
+{
+    using Gains = DriveInput::Channel;
+    auto keyedNext = Gains::firstFrom (kept.keyed, frame);
+    auto midKeyedNext = Gains::firstFrom (kept.midKeyed, frame);
+    const auto* keyedEnd = kept.keyed.data() + kept.keyed.size();
+    const auto* midKeyedEnd = kept.midKeyed.data() + kept.midKeyed.size();
+    runOutputSection (
+        channel, kept.mix.get() + frame, output, frames,
+        [&] (auto& keyed, float x, size_t i)
+        { return keyed.replaySample (x, Gains::gainAt (keyedNext, keyedEnd, frame + (int) i)); },
+        [&] (auto& midKeyed, float x, size_t i)
+        { return midKeyed.replaySample (x, Gains::gainAt (midKeyedNext, midKeyedEnd, frame + (int) i)); });
 }

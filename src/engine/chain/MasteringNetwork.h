@@ -3,6 +3,7 @@
 #include "BandBlock.h"
 #include "BandPlan.h"
 #include "DirectBandSplitter.h"
+#include "DriveInput.h"
 #include "GroupedBandSplitter.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "dsp/Biquad.h"
@@ -58,6 +59,13 @@ public:
     void mixMidSide (int frames) noexcept;
     void finishChannel (int channel, float* output, int frames) noexcept;
 
+    // finishChannel, also keeping what the stages after the LOUDNESS drive
+    // take in, as the frames from `frame` on of `keep`.
+    void finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame);
+    // The stages after the drive alone, from the kept frames from `frame` on:
+    // what finishChannel gave at this network's drive.
+    void finishChannelFrom (int channel, const DriveInput::Channel& kept, int frame, float* output, int frames) noexcept;
+
     // Parts of setUp. designFilters also sets the band gains.
     void designFilters (const ParameterSet& parameters);
     void setUpCompressors (const ParameterSet& parameters);
@@ -81,6 +89,12 @@ private:
     };
 
     void compressBands (int channel, int frames) noexcept;
+
+    // The output section over one channel's mix, its keyed compressors given
+    // as steps (dynamics, sample, frame of the block) → sample.
+    template <typename KeyedStep, typename MidKeyedStep>
+    void runOutputSection (int channel, const float* mix, float* output, int frames, KeyedStep keyedStep,
+                           MidKeyedStep midKeyedStep);
     float loudnessReleaseMs (const ParameterSet& parameters) const;
 
     NetworkSettings settings;

@@ -1,7 +1,6 @@
 #include "OfflineMasteringChain.h"
 
 #include "MasteringNetwork.h"
-#include "ParallelPair.h"
 #include "Resampling.h"
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/MemoryBudget.h"
@@ -35,8 +34,9 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 }
 
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values,
-                                              std::shared_ptr<const MidSideCorrection> shaping, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), source (p), correction (std::move (shaping))
+                                              std::shared_ptr<const MidSideCorrection> shaping,
+                                              std::shared_ptr<DriveInput> keptInput, NetworkSettings::BandSplit split)
+    : processor (p), parameters (values), source (p), correction (std::move (shaping)), driveInput (std::move (keptInput))
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
@@ -54,14 +54,24 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
 
     // Only what lies outside the fed frames stays silent; resampling fills
     // them, so clearing them too would be wasted work.
-    output = makeTrackBuffer (outputChannels, plan.outLength);
+    if (driveInput != nullptr)
+        output = driveInput->takeSpare (outputChannels, plan.outLength);
+    if (output == nullptr)
+        output = makeTrackBuffer (outputChannels, plan.outLength);
     output->clear (0, plan.start);
     output->clear (fedEnd, plan.outLength - fedEnd);
 }
 
+OfflineMasteringChain::~OfflineMasteringChain()
+{
+    if (driveInput != nullptr && output.use_count() == 1)
+        driveInput->giveSpare (std::move (output));
+}
+
 bool OfflineMasteringChain::run()
 {
-    if (! resample() || ! normalise() || ! applyNetwork())
+    const auto processed = rerunsCheaply() ? applyStagesAfterDrive() : resample() && normalise() && applyNetwork();
+    if (! processed)
         return false;
     // The frames fed past the range were only the network's lead-out.
     output->clear (plan.end, fedEnd - plan.end);
@@ -212,7 +222,8 @@ bool OfflineMasteringChain::normalise()
     return true;
 }
 
-bool OfflineMasteringChain::applyNetwork()
+template <typename Block>
+bool OfflineMasteringChain::runNetworkBlocks (Block&& block)
 {
     enterStage ("Signal processing");
     const auto latency = network.latencyFrames();
@@ -223,29 +234,15 @@ bool OfflineMasteringChain::applyNetwork()
     // the first `latency` are dropped and the range's last frames come out
     // while the frames after it, or silence past the track's end, go in.
     std::array<float*, 2> channels { output->getWritePointer (0), output->getWritePointer (1) };
-    juce::AudioBuffer<float> input (outputChannels, maxFrames), result (outputChannels, maxFrames);
-    // Taken here: the two threads below must not touch the buffers' own state.
-    const std::array<const float*, 2> inputs { input.getReadPointer (0), input.getReadPointer (1) };
+    juce::AudioBuffer<float> result (outputChannels, maxFrames);
+    // Taken here: the two threads must not touch the buffer's own state.
     const std::array<float*, 2> results { result.getWritePointer (0), result.getWritePointer (1) };
-    ParallelPair bothChannels;
     for (int fed = 0; fed < fedFrames; fed += maxFrames)
     {
         const auto frames = std::min (maxFrames, fedFrames - fed);
+        block (fed, frames, results);
+
         const auto blockStart = plan.start + fed;
-        const auto present = std::clamp (fedEnd - blockStart, 0, frames);
-        for (int c = 0; c < outputChannels; ++c)
-        {
-            input.copyFrom (c, 0, channels[(size_t) c] + blockStart, present);
-            input.clear (c, present, frames - present);
-        }
-
-        if (networkSettings.bandSplit == NetworkSettings::BandSplit::grouped)
-            bothChannels.run ([&] (int c) { network.splitChannel (c, inputs[(size_t) c], frames); });
-        else
-            network.splitBlock (inputs[0], inputs[1], frames);
-        network.mixMidSide (frames);
-        bothChannels.run ([&] (int c) { network.finishChannel (c, results[(size_t) c], frames); });
-
         const auto firstKept = std::max (0, latency - fed);
         if (firstKept < frames)
             for (int c = 0; c < outputChannels; ++c)
@@ -259,6 +256,53 @@ bool OfflineMasteringChain::applyNetwork()
             return false;
     }
     return true;
+}
+
+bool OfflineMasteringChain::applyNetwork()
+{
+    const auto maxFrames = networkSettings.maxBlockFrames;
+    const auto keeping = driveInput != nullptr && driveInput->startFilling (plan.count() + network.latencyFrames());
+    juce::AudioBuffer<float> input (outputChannels, maxFrames);
+    const std::array<const float*, 2> inputs { input.getReadPointer (0), input.getReadPointer (1) };
+    const auto done = runNetworkBlocks ([&] (int fed, int frames, const std::array<float*, 2>& results)
+    {
+        const auto blockStart = plan.start + fed;
+        const auto present = std::clamp (fedEnd - blockStart, 0, frames);
+        for (int c = 0; c < outputChannels; ++c)
+        {
+            input.copyFrom (c, 0, output->getReadPointer (c) + blockStart, present);
+            input.clear (c, present, frames - present);
+        }
+
+        if (networkSettings.bandSplit == NetworkSettings::BandSplit::grouped)
+            bothChannels.run ([&] (int c) { network.splitChannel (c, inputs[(size_t) c], frames); });
+        else
+            network.splitBlock (inputs[0], inputs[1], frames);
+        network.mixMidSide (frames);
+        bothChannels.run ([&] (int c)
+        {
+            if (keeping)
+                network.finishChannel (c, results[(size_t) c], frames, driveInput->channel (c), fed);
+            else
+                network.finishChannel (c, results[(size_t) c], frames);
+        });
+    });
+    if (keeping && done)
+        driveInput->finishFilling();
+    return done;
+}
+
+bool OfflineMasteringChain::applyStagesAfterDrive()
+{
+    // The stages before the drive count as done: the pass that kept the
+    // drive input ran them.
+    processor.stageIndex = processor.stageIndex + 2;
+    bumpProgress();
+    return runNetworkBlocks ([this] (int fed, int frames, const std::array<float*, 2>& results)
+    {
+        bothChannels.run ([&] (int c)
+                          { network.finishChannelFrom (c, std::as_const (*driveInput).channel (c), fed, results[(size_t) c], frames); });
+    });
 }
 
 bool OfflineMasteringChain::applyCorrection()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MasteringNetwork.h"
+#include "DriveInput.h"
 #include "MidSideCorrection.h"
+#include "ParallelPair.h"
 #include "SourceFrames.h"
 #include "engine/analysis/LongTermSpectrum.h"
 #include "engine/parameters/MasteringParameters.h"
@@ -18,9 +20,12 @@ class OfflineMasteringChain
 {
 public:
     // A correction, when given, shapes the network's output before the
-    // ceiling stage.
+    // ceiling stage. A drive input, when given, is filled by the first run
+    // that has it, and later runs with the same parameters but for the
+    // LOUDNESS drive start from it: the same result, at a fraction of the work.
     OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
                            std::shared_ptr<const MidSideCorrection> correction = nullptr,
+                           std::shared_ptr<DriveInput> driveInput = nullptr,
                            NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
     // False when the job was cancelled at one of its checks. The result is
@@ -28,11 +33,19 @@ public:
     // moment in the master.
     bool run();
 
+    // An unpublished result's buffer goes to the next pass of its search.
+    ~OfflineMasteringChain();
+    OfflineMasteringChain (const OfflineMasteringChain&) = delete;
+    OfflineMasteringChain& operator= (const OfflineMasteringChain&) = delete;
+
     // Corrects a finished run as if it had been run with `correction`: the
     // ceiling stage is linear, so the result is the same up to rounding.
     bool correct (std::shared_ptr<const MidSideCorrection> correction);
 
     double sampleRate() const noexcept { return plan.procRate; }
+
+    // Whether a run at another drive would start from a filled drive input.
+    bool rerunsCheaply() const noexcept { return driveInput != nullptr && driveInput->isFilled(); }
 
     // The long-term spectrum of the processed range of a finished run;
     // nothing when it is silent.
@@ -52,6 +65,11 @@ private:
     bool resample();
     bool normalise();
     bool applyNetwork();
+    bool applyStagesAfterDrive();
+    // Runs the network over the fed frames a block at a time, `block` giving
+    // the output of the frames from `fed` on, and moves it back into line.
+    template <typename Block>
+    bool runNetworkBlocks (Block&& block);
     bool applyCorrection();
     float detectPeak();
     void finalise (float peak);
@@ -69,6 +87,8 @@ private:
     NetworkSettings networkSettings;
     MasteringNetwork network;
     std::shared_ptr<const MidSideCorrection> correction;
+    std::shared_ptr<DriveInput> driveInput;
+    ParallelPair bothChannels;
     // The network is fed its latency's worth of frames past the range, so
     // that its output can be moved back into line with the source: the
     // resampled and normalised frames end here, at the latest at the track's end.

@@ -78,6 +78,10 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     for (int step = 0; step < 6 && *reached - targetLufs > 0.5; ++step)
     {
         const auto middle = 0.5f * (quiet + loud);
+        // A pass that runs again cheaply is let go, its memory going to the
+        // next; it is run again if it stays the loudest.
+        if (loudest != nullptr && loudest->rerunsCheaply())
+            loudest.reset();
         auto candidate = run (middle);
         if (candidate == nullptr)
             return search;
@@ -93,7 +97,10 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
             quiet = middle;
         }
     }
-    loudest->scaleProcessedRange (gainFor (*reached, targetLufs));
+    if (loudest == nullptr)
+        loudest = run (loud);
+    if (loudest != nullptr)
+        loudest->scaleProcessedRange (gainFor (*reached, targetLufs));
     search.pass = std::move (loudest);
     return search;
 }

@@ -19,7 +19,7 @@ struct LoudnessSearch
 // then turned down onto it. Where even the full drive falls short, the full
 // drive's master is kept and `shortfall` says what it reached. `masterAt`
 // runs one pass at a drive and gives it back finished, or null when stopped.
-// At most two passes are held at once.
+// At most two passes are held at once; one, when passes run again cheaply.
 LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
                                const std::function<std::unique_ptr<OfflineMasteringChain> (float drive)>& masterAt);
 

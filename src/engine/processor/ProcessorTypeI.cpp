@@ -23,9 +23,12 @@ void ProcessorTypeI::runClaimedJob()
     try
     {
         const auto parameters = readMasteringParameters();
+        // A search's passes differ in the drive alone: the first keeps what
+        // comes before it for the others.
+        const auto driveInput = reference != nullptr || targetLoudness ? std::make_shared<DriveInput>() : nullptr;
         // Each pass shows its own stages; a loudness search shows its passes.
         auto pass = 0;
-        const auto masterWith = [this, &parameters, &pass] (float drive, std::shared_ptr<const MidSideCorrection> correction)
+        const auto masterWith = [this, &parameters, &pass, &driveInput] (float drive, std::shared_ptr<const MidSideCorrection> correction)
             -> std::unique_ptr<OfflineMasteringChain>
         {
             stageCount = correction != nullptr ? 6 : 5;
@@ -35,7 +38,7 @@ void ProcessorTypeI::runClaimedJob()
             loudnessPass = ++pass;
             auto withDrive = parameters;
             withDrive[MasteringParameter::loudness] = drive;
-            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive, std::move (correction));
+            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive, std::move (correction), driveInput);
             return chain->run() ? std::move (chain) : nullptr;
         };
         const auto masterAt = [&masterWith] (float drive) { return masterWith (drive, nullptr); };

@@ -1,0 +1,68 @@
+#include "DriveInput.h"
+
+#include "engine/processor/MemoryBudget.h"
+
+#include <algorithm>
+
+namespace
+{
+// Noted gains take at most an eighth of the memory of the mix: a gain for
+// one frame in sixteen, while on music they act on a few in ten thousand.
+constexpr std::size_t framesPerNotedGain = 16;
+}
+
+void DriveInput::Channel::note (std::vector<NotedGain>& gains, int frame, float gain)
+{
+    if (keyed.size() + midKeyed.size() < gainLimit)
+        gains.push_back ({ frame, gain });
+    else
+        overflowed = true;
+}
+
+const DriveInput::NotedGain* DriveInput::Channel::firstFrom (const std::vector<NotedGain>& gains, int frame) noexcept
+{
+    return std::lower_bound (gains.data(), gains.data() + gains.size(), frame,
+                             [] (const NotedGain& noted, int wanted) { return noted.frame < wanted; });
+}
+
+bool DriveInput::startFilling (int frames)
+{
+    if (state != State::empty)
+        return false;
+    const auto perChannel = (std::size_t) std::max (0, frames);
+    if (! memoryAllows (channels.size() * perChannel * sizeof (float)))
+    {
+        state = State::unusable;
+        return false;
+    }
+    for (auto& kept : channels)
+    {
+        kept.mix.reset (new float[perChannel]);
+        kept.gainLimit = perChannel / framesPerNotedGain;
+    }
+    state = State::filling;
+    return true;
+}
+
+void DriveInput::finishFilling()
+{
+    if (state != State::filling)
+        return;
+    if (std::any_of (channels.begin(), channels.end(), [] (const Channel& kept) { return kept.overflowed; }))
+        giveUp();
+    else
+        state = State::filled;
+}
+
+void DriveInput::giveUp()
+{
+    channels = {};
+    state = State::unusable;
+}
+
+DriveInput::TrackBuffer DriveInput::takeSpare (int numChannels, int frames)
+{
+    if (spare == nullptr || spare->getNumChannels() != numChannels || spare->getNumSamples() != frames)
+        return nullptr;
+    return std::move (spare);
+}

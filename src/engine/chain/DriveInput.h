@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// What the stages after the LOUDNESS drive take from the rest of the
+// network, kept from one pass so that a loudness search's later passes,
+// which differ in the drive alone, re-run only those stages: each channel's
+// mid/side mix, and the gains of its two keyed compressors at the frames
+// where they acted. The keys come before the drive, so those gains are the
+// same at any drive; the keyed compressors act on the loudest transients
+// only, so few are noted. Where they act too often to note cheaply, nothing
+// is kept and every pass runs whole.
+//
+// The passes also hand on their track buffers: fresh memory is cleared by
+// the system as it is first written, which cost a pass as much as its
+// stages after the drive.
+class DriveInput
+{
+public:
+    struct NotedGain
+    {
+        int frame;
+        float gain;
+    };
+
+    struct Channel
+    {
+        std::unique_ptr<float[]> mix; // filled before it is read: not cleared
+        std::vector<NotedGain> keyed, midKeyed;
+
+        // Past its share of the limit a channel notes nothing more, and
+        // the whole is given up when the pass ends.
+        void note (std::vector<NotedGain>& gains, int frame, float gain);
+
+        // The gain noted at `frame`, moving `next` past it; null where none was.
+        static const float* gainAt (const NotedGain*& next, const NotedGain* end, int frame) noexcept
+        {
+            return next != end && next->frame == frame ? &(next++)->gain : nullptr;
+        }
+
+        // The first gain noted at or after `frame`.
+        static const NotedGain* firstFrom (const std::vector<NotedGain>& gains, int frame) noexcept;
+
+    private:
+        friend class DriveInput;
+        std::size_t gainLimit = 0;
+        bool overflowed = false;
+    };
+
+    // Whether a pass may fill it now: the first pass of a job makes room for
+    // `frames` frames of mix, when memory allows. Then and after, it is
+    // either being filled, filled, or not to be used.
+    bool startFilling (int frames);
+    void finishFilling();
+    bool isFilled() const noexcept { return state == State::filled; }
+
+    Channel& channel (int index) noexcept { return channels[(std::size_t) index]; }
+    const Channel& channel (int index) const noexcept { return channels[(std::size_t) index]; }
+
+    using TrackBuffer = std::shared_ptr<juce::AudioBuffer<float>>;
+    // A buffer a pass let go of, when it has this size; else null.
+    TrackBuffer takeSpare (int numChannels, int frames);
+    void giveSpare (TrackBuffer buffer) { spare = std::move (buffer); }
+
+private:
+    enum class State
+    {
+        empty,
+        filling,
+        filled,
+        unusable
+    };
+
+    void giveUp();
+
+    State state = State::empty;
+    std::array<Channel, 2> channels;
+    TrackBuffer spare;
+};
