@@ -1,8 +1,9 @@
 // `velmora-cli master` as a person runs it, whole process: start-up, presets,
 // decoding, the job, a 24-bit write and the summary's read-back, on a
 // 4-minute and a 1-second stereo WAV, quiet and beside two busy threads (a
-// musician's desktop is never idle); the 4-minute one mastered to a
-// 30-second reference; and `velmora-cli analyze` on the 4-minute one. Reports the multiple of realtime, the tool's CPU time and
+// musician's desktop is never idle); the 4-minute one brought to a target
+// loudness (a search of three passes), and mastered to a 30-second
+// reference; and `velmora-cli analyze` on the 4-minute one. Reports the multiple of realtime, the tool's CPU time and
 // its peak memory. Linux counts the memory of the process that
 // started the tool in that peak, so run it on its own
 // (--benchmark_filter=masterCommand); it writes its tracks block by block to
@@ -75,6 +76,7 @@ double seconds (const timeval& time)
 enum class Command
 {
     master,
+    masterToLoudness,
     masterToReference,
     analyse
 };
@@ -87,6 +89,12 @@ ToolRun runTool (const juce::File& input, Command command)
     const auto out = benchFolder().getChildFile ("out.wav").getFullPathName().toStdString();
     auto arguments = command == Command::analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
                                                  : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
+    if (command == Command::masterToLoudness)
+    {
+        // Louder than the chosen drive gives: three passes on this track.
+        arguments.emplace_back ("--target-lufs");
+        arguments.emplace_back ("-7.7");
+    }
     if (command == Command::masterToReference)
     {
         arguments.emplace_back ("--reference");
@@ -164,6 +172,11 @@ void masterCommand (benchmark::State& state)
     runCommand (state, Command::master);
 }
 
+void masterToLoudnessCommand (benchmark::State& state)
+{
+    runCommand (state, Command::masterToLoudness);
+}
+
 void masterToReferenceCommand (benchmark::State& state)
 {
     runCommand (state, Command::masterToReference);
@@ -177,5 +190,6 @@ void analyzeCommand (benchmark::State& state)
 
 // Arguments are the track's length in seconds and the busy threads beside it.
 BENCHMARK (masterCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Args ({ 1, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (masterToLoudnessCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterToReferenceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyzeCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -45,6 +45,21 @@ void SecondOrderIIRFilter::prepare (double sampleRate, int channelCount)
     activeA2 = (1.0 - k / q + k * k) * h;
 }
 
+SecondOrderIIRFilter SecondOrderIIRFilter::lane (int channel) const
+{
+    auto alone = *this;
+    alone.numChannels = 1;
+    alone.z1 = { z1[(size_t) channel] };
+    alone.z2 = { z2[(size_t) channel] };
+    return alone;
+}
+
+void SecondOrderIIRFilter::keepLane (int channel, const SecondOrderIIRFilter& alone) noexcept
+{
+    z1[(size_t) channel] = alone.z1[0];
+    z2[(size_t) channel] = alone.z2[0];
+}
+
 namespace
 {
 // One step of the direct form II section; outputs within ±1e-8 become 0.

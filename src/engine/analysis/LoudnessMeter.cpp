@@ -1,5 +1,6 @@
 #include "LoudnessMeter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,11 +24,36 @@ int binOf (double loudness)
 {
     return std::clamp ((int) std::floor ((loudness - absoluteGate) / step), 0, histogramBins - 1);
 }
+
+// Splits a chunk's `frames` at the ends of bins, `filled` samples of the
+// current bin being in already: the stretches whose powers are summed at
+// once. Gives how many are in the bin after the chunk.
+template <typename Stretch>
+int splitAtBins (int frames, int filled, int samplesPerBin, Stretch&& stretch)
+{
+    for (int offset = 0; offset < frames;)
+    {
+        const auto length = std::min (frames - offset, samplesPerBin - filled);
+        stretch (offset, length);
+        offset += length;
+        filled = filled + length == samplesPerBin ? 0 : filled + length;
+    }
+    return filled;
+}
+
+double sumOfSquares (const float* x, int count) noexcept
+{
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k)
+        sum += (double) x[k] * x[k];
+    return sum;
+}
 }
 
 // The K-weighting's two stages, given at 48 kHz and re-derived for other rates.
-LoudnessMeter::LoudnessMeter()
-    : shelf (1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585),
+LoudnessMeter::LoudnessMeter (GatedResults gated)
+    : gatedResults (gated),
+      shelf (1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585),
       highPass (1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621)
 {
     prepare (48000.0);
@@ -74,22 +100,73 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
 
 void LoudnessMeter::measureChunk (int numChannels, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples;)
+    splitAtBins (numSamples, samplesInBin, samplesPerBin, [this, numChannels] (int offset, int length)
     {
-        const auto portion = std::min (numSamples - i, samplesPerBin - samplesInBin);
         for (int c = 0; c < numChannels; ++c)
+            bins[(size_t) c][(size_t) currentBin] += sumOfSquares (chunk.getReadPointer (c, offset), length);
+        addToBin (length);
+    });
+}
+
+void LoudnessMeter::processStereoTrack (const float* left, const float* right, int numSamples, ParallelPair& pair)
+{
+    const std::array<const float*, 2> channels { left, right };
+    std::array<std::vector<double>, 2> powers;
+    pair.run ([&] (int c) { powers[(size_t) c] = weightedStretchPowers (c, channels[(size_t) c], numSamples); });
+
+    // The stretches in the order process meets them.
+    size_t next = 0;
+    for (int done = 0; done < numSamples; done += chunkFrames)
+        splitAtBins (std::min (chunkFrames, numSamples - done), samplesInBin, samplesPerBin, [&] (int, int length)
         {
-            const auto* x = chunk.getReadPointer (c, i);
-            double sum = 0.0;
-            for (int k = 0; k < portion; ++k)
-                sum += (double) x[k] * x[k];
-            bins[(size_t) c][(size_t) currentBin] += sum;
-        }
-        i += portion;
-        samplesInBin += portion;
-        if (samplesInBin == samplesPerBin)
-            completeBin();
+            for (size_t c = 0; c < powers.size(); ++c)
+                bins[c][(size_t) currentBin] += powers[c][next];
+            ++next;
+            addToBin (length);
+        });
+}
+
+std::vector<double> LoudnessMeter::weightedStretchPowers (int channel, const float* samples, int numSamples)
+{
+    auto first = shelf.lane (channel), second = highPass.lane (channel);
+    juce::AudioBuffer<float> piece (1, chunkFrames);
+    std::vector<double> powers;
+    powers.reserve ((size_t) (numSamples / chunkFrames + numSamples / samplesPerBin + 2));
+    auto filled = samplesInBin;
+    for (int done = 0; done < numSamples; done += chunkFrames)
+    {
+        const auto frames = std::min (chunkFrames, numSamples - done);
+        piece.setSize (1, frames, false, false, true);
+        piece.copyFrom (0, 0, samples + done, frames);
+        first.process (piece);
+        second.process (piece);
+        filled = splitAtBins (frames, filled, samplesPerBin, [&] (int offset, int length)
+                              { powers.push_back (sumOfSquares (piece.getReadPointer (0, offset), length)); });
     }
+    shelf.keepLane (channel, first);
+    highPass.keepLane (channel, second);
+    return powers;
+}
+
+void LoudnessMeter::addToBin (int samples) noexcept
+{
+    samplesInBin += samples;
+    if (samplesInBin == samplesPerBin)
+        completeBin();
+}
+
+float LoudnessMeter::integratedNow() const noexcept
+{
+    return blocks.meanPower() > 0.0 ? published (loudnessOf (blocks.meanPowerFrom (loudnessOf (blocks.meanPower()) - 10.0)))
+                                    : noMeasurement;
+}
+
+float LoudnessMeter::rangeNow() const noexcept
+{
+    if (shortTerms.meanPower() <= 0.0)
+        return noMeasurement;
+    const auto gate = loudnessOf (shortTerms.meanPower()) - 20.0;
+    return (float) (shortTerms.percentileFrom (gate, 0.95) - shortTerms.percentileFrom (gate, 0.10));
 }
 
 double LoudnessMeter::windowPower (int count) const noexcept
@@ -116,8 +193,8 @@ void LoudnessMeter::completeBin() noexcept
         maxMomentaryLoudness = std::max (maxMomentaryLoudness.load(), momentaryLoudness.load());
         if (momentary > absoluteGate)
             blocks.add (blockPower);
-        if (blocks.meanPower() > 0.0)
-            integratedLoudness = published (loudnessOf (blocks.meanPowerFrom (loudnessOf (blocks.meanPower()) - 10.0)));
+        if (gatedResults == GatedResults::live && blocks.meanPower() > 0.0)
+            integratedLoudness = integratedNow();
     }
 
     const auto shortTermPower = windowPower (binsInRing);
@@ -128,11 +205,8 @@ void LoudnessMeter::completeBin() noexcept
         maxShortTermLoudness = std::max (maxShortTermLoudness.load(), shortTermLoudness.load());
         if (shortTerm > absoluteGate)
             shortTerms.add (shortTermPower);
-        if (shortTerms.meanPower() > 0.0)
-        {
-            const auto gate = loudnessOf (shortTerms.meanPower()) - 20.0;
-            loudnessRange = (float) (shortTerms.percentileFrom (gate, 0.95) - shortTerms.percentileFrom (gate, 0.10));
-        }
+        if (gatedResults == GatedResults::live && shortTerms.meanPower() > 0.0)
+            loudnessRange = rangeNow();
     }
 
     currentBin = (currentBin + 1) % binsInRing;

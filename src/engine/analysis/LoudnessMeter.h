@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SecondOrderIIRFilter.h"
+#include "engine/chain/ParallelPair.h"
 
 #include <array>
 #include <atomic>
@@ -23,11 +24,29 @@ class LoudnessMeter
 public:
     static constexpr float noMeasurement = -300.0f;
 
-    LoudnessMeter();
+    // A live meter publishes its integrated loudness and range every 100 ms;
+    // one over a whole track leaves them to integratedNow and rangeNow,
+    // asked once at the end.
+    enum class GatedResults
+    {
+        live,
+        atTheEnd
+    };
+
+    explicit LoudnessMeter (GatedResults gatedResults = GatedResults::live);
 
     void prepare (double sampleRate);
     void reset() noexcept;
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // What process gives for the whole of a stereo track, each channel's
+    // weighting on one side of `pair`: in about half the time.
+    void processStereoTrack (const float* left, const float* right, int numSamples, ParallelPair& pair);
+
+    // The integrated loudness and range of all measured since the reset,
+    // worked out now; noMeasurement while there is none.
+    float integratedNow() const noexcept;
+    float rangeNow() const noexcept;
 
     std::atomic<float> momentaryLoudness { noMeasurement };
     std::atomic<float> shortTermLoudness { noMeasurement };
@@ -59,9 +78,13 @@ private:
     };
 
     void measureChunk (int numChannels, int numSamples) noexcept;
+    // The summed powers of one channel's stretches (see splitAtBins), weighted.
+    std::vector<double> weightedStretchPowers (int channel, const float* samples, int numSamples);
+    void addToBin (int samples) noexcept;
     void completeBin() noexcept;
     double windowPower (int bins) const noexcept;
 
+    GatedResults gatedResults;
     SecondOrderIIRFilter shelf, highPass;
     juce::AudioBuffer<float> chunk;
     int samplesPerBin = 4800;

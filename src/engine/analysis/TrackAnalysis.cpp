@@ -48,8 +48,8 @@ void TrackAnalyser::add (const juce::AudioBuffer<float>& block, int startFrame, 
 TrackAnalysis TrackAnalyser::result() const
 {
     TrackAnalysis analysis;
-    analysis.integratedLufs = measured (loudness.integratedLoudness.load());
-    analysis.loudnessRangeLu = measured (loudness.loudnessRange.load());
+    analysis.integratedLufs = measured (loudness.integratedNow());
+    analysis.loudnessRangeLu = measured (loudness.rangeNow());
     analysis.maxMomentaryLufs = measured (loudness.maxMomentaryLoudness.load());
     analysis.maxShortTermLufs = measured (loudness.maxShortTermLoudness.load());
     float truePeak = 0.0f;
@@ -84,11 +84,19 @@ std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& trac
 {
     if (track.getNumChannels() == 0)
         return std::nullopt;
-    LoudnessMeter meter;
+    LoudnessMeter meter (LoudnessMeter::GatedResults::atTheEnd);
     meter.prepare (sampleRate);
-    const float* stereo[] = { track.getReadPointer (0), track.getReadPointer (std::min (track.getNumChannels(), 2) - 1) };
-    meter.process (stereo, std::min (track.getNumChannels(), 2), track.getNumSamples());
-    return measured (meter.integratedLoudness.load());
+    if (track.getNumChannels() == 1)
+    {
+        const float* mono[] = { track.getReadPointer (0) };
+        meter.process (mono, 1, track.getNumSamples());
+    }
+    else
+    {
+        ParallelPair bothChannels;
+        meter.processStereoTrack (track.getReadPointer (0), track.getReadPointer (1), track.getNumSamples(), bothChannels);
+    }
+    return measured (meter.integratedNow());
 }
 
 std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std::atomic<bool>* interrupted)

@@ -44,7 +44,7 @@ private:
     int channels;
     juce::int64 frames = 0;
     float samplePeak = 0.0f;
-    LoudnessMeter loudness;
+    LoudnessMeter loudness { LoudnessMeter::GatedResults::atTheEnd };
     std::vector<TruePeakMeter> truePeaks;
     ParallelPair loudnessAndPeaks;
 };

@@ -1,6 +1,7 @@
 #include "DriveInput.h"
 
 #include "engine/processor/MemoryBudget.h"
+#include "engine/track/TrackBuffer.h"
 
 #include <algorithm>
 
@@ -35,10 +36,11 @@ bool DriveInput::startFilling (int frames)
         state = State::unusable;
         return false;
     }
-    for (auto& kept : channels)
+    mixes = makeTrackBuffer ((int) channels.size(), frames);
+    for (size_t c = 0; c < channels.size(); ++c)
     {
-        kept.mix.reset (new float[perChannel]);
-        kept.gainLimit = perChannel / framesPerNotedGain;
+        channels[c].mix = mixes->getWritePointer ((int) c);
+        channels[c].gainLimit = perChannel / framesPerNotedGain;
     }
     state = State::filling;
     return true;
@@ -57,6 +59,7 @@ void DriveInput::finishFilling()
 void DriveInput::giveUp()
 {
     channels = {};
+    mixes = nullptr;
     state = State::unusable;
 }
 

@@ -30,7 +30,7 @@ public:
 
     struct Channel
     {
-        std::unique_ptr<float[]> mix; // filled before it is read: not cleared
+        float* mix = nullptr; // in the input's mixes
         std::vector<NotedGain> keyed, midKeyed;
 
         // Past its share of the limit a channel notes nothing more, and
@@ -80,5 +80,5 @@ private:
 
     State state = State::empty;
     std::array<Channel, 2> channels;
-    TrackBuffer spare;
+    TrackBuffer mixes, spare;
 };

@@ -258,7 +258,7 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames, Dr
     const auto& mix = bands.mix[(size_t) channel];
     const auto& mid = bands.mid[(size_t) channel];
     const auto& high = bands.high[(size_t) channel];
-    std::copy_n (mix.data(), frames, keep.mix.get() + frame);
+    std::copy_n (mix.data(), frames, keep.mix + frame);
     const auto noting = [&keep, frame] (std::vector<DriveInput::NotedGain>& gains, auto& dynamics, float y, size_t i)
     {
         if (dynamics.acts())
@@ -280,7 +280,7 @@ void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel
     const auto* keyedEnd = kept.keyed.data() + kept.keyed.size();
     const auto* midKeyedEnd = kept.midKeyed.data() + kept.midKeyed.size();
     runOutputSection (
-        channel, kept.mix.get() + frame, output, frames,
+        channel, kept.mix + frame, output, frames,
         [&] (auto& keyed, float x, size_t i)
         { return keyed.replaySample (x, Gains::gainAt (keyedNext, keyedEnd, frame + (int) i)); },
         [&] (auto& midKeyed, float x, size_t i)
