@@ -111,8 +111,18 @@ void LoudnessMeter::measureChunk (int numChannels, int numSamples) noexcept
 void LoudnessMeter::processStereoTrack (const float* left, const float* right, int numSamples, ParallelPair& pair)
 {
     const std::array<const float*, 2> channels { left, right };
+    std::array<SecondOrderIIRFilter, 2> shelves { shelf.lane (0), shelf.lane (1) }, highPasses { highPass.lane (0), highPass.lane (1) };
     std::array<std::vector<double>, 2> powers;
-    pair.run ([&] (int c) { powers[(size_t) c] = weightedStretchPowers (c, channels[(size_t) c], numSamples); });
+    pair.run ([&] (int half)
+    {
+        const auto c = (size_t) half;
+        powers[c] = weightedStretchPowers (shelves[c], highPasses[c], channels[c], numSamples);
+    });
+    for (int c = 0; c < 2; ++c)
+    {
+        shelf.keepLane (c, shelves[(size_t) c]);
+        highPass.keepLane (c, highPasses[(size_t) c]);
+    }
 
     // The stretches in the order process meets them.
     size_t next = 0;
@@ -126,9 +136,9 @@ void LoudnessMeter::processStereoTrack (const float* left, const float* right, i
         });
 }
 
-std::vector<double> LoudnessMeter::weightedStretchPowers (int channel, const float* samples, int numSamples)
+std::vector<double> LoudnessMeter::weightedStretchPowers (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second,
+                                                         const float* samples, int numSamples) const
 {
-    auto first = shelf.lane (channel), second = highPass.lane (channel);
     juce::AudioBuffer<float> piece (1, chunkFrames);
     std::vector<double> powers;
     powers.reserve ((size_t) (numSamples / chunkFrames + numSamples / samplesPerBin + 2));
@@ -143,8 +153,6 @@ std::vector<double> LoudnessMeter::weightedStretchPowers (int channel, const flo
         filled = splitAtBins (frames, filled, samplesPerBin, [&] (int offset, int length)
                               { powers.push_back (sumOfSquares (piece.getReadPointer (0, offset), length)); });
     }
-    shelf.keepLane (channel, first);
-    highPass.keepLane (channel, second);
     return powers;
 }
 

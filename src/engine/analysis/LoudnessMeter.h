@@ -78,8 +78,10 @@ private:
     };
 
     void measureChunk (int numChannels, int numSamples) noexcept;
-    // The summed powers of one channel's stretches (see splitAtBins), weighted.
-    std::vector<double> weightedStretchPowers (int channel, const float* samples, int numSamples);
+    // The summed powers of one channel's stretches (see splitAtBins),
+    // weighted by its lanes of the two filters.
+    std::vector<double> weightedStretchPowers (SecondOrderIIRFilter& shelfLane, SecondOrderIIRFilter& highPassLane,
+                                               const float* samples, int numSamples) const;
     void addToBin (int samples) noexcept;
     void completeBin() noexcept;
     double windowPower (int bins) const noexcept;
