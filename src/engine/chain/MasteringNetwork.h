@@ -95,6 +95,7 @@ private:
     template <typename KeyedStep, typename MidKeyedStep>
     void runOutputSection (int channel, const float* mix, float* output, int frames, KeyedStep keyedStep,
                            MidKeyedStep midKeyedStep);
+
     float loudnessReleaseMs (const ParameterSet& parameters) const;
 
     NetworkSettings settings;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MasteringNetwork.h"
 #include "DriveInput.h"
+#include "MasteringNetwork.h"
 #include "MidSideCorrection.h"
 #include "ParallelPair.h"
 #include "SourceFrames.h"
