@@ -1,5 +1,6 @@
 #include "SecondOrderIIRFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -43,21 +44,6 @@ void SecondOrderIIRFilter::prepare (double sampleRate, int channelCount)
     activeB2 = (prototypeHighGain - k * prototypeBandGain / q + k * k * prototypeLowGain) * h;
     activeA1 = 2.0 * (k * k - 1.0) * h;
     activeA2 = (1.0 - k / q + k * k) * h;
-}
-
-SecondOrderIIRFilter SecondOrderIIRFilter::lane (int channel) const
-{
-    auto alone = *this;
-    alone.numChannels = 1;
-    alone.z1 = { z1[(size_t) channel] };
-    alone.z2 = { z2[(size_t) channel] };
-    return alone;
-}
-
-void SecondOrderIIRFilter::keepLane (int channel, const SecondOrderIIRFilter& alone) noexcept
-{
-    z1[(size_t) channel] = alone.z1[0];
-    z2[(size_t) channel] = alone.z2[0];
 }
 
 namespace
@@ -153,6 +139,20 @@ void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondO
         return;
     }
 #endif
-    first.process (buffer);
-    second.process (buffer);
+    // Sample by sample through both sections: the second's work on one
+    // sample overlaps the first's on the next.
+    const Section firstSection (first), secondSection (second);
+    const auto channels = std::min ({ buffer.getNumChannels(), first.numChannels, second.numChannels });
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto lane = (size_t) c;
+        auto* samples = buffer.getWritePointer (c);
+        auto firstS1 = first.z1[lane], firstS2 = first.z2[lane], secondS1 = second.z1[lane], secondS2 = second.z2[lane];
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = secondSection.step (firstSection.step (samples[i], firstS1, firstS2), secondS1, secondS2);
+        first.z1[lane] = firstS1;
+        first.z2[lane] = firstS2;
+        second.z1[lane] = secondS1;
+        second.z2[lane] = secondS2;
+    }
 }

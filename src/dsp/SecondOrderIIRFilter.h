@@ -23,11 +23,6 @@ public:
     // first.process, then second.process: the same samples. A stereo pair
     // runs both sections in one pass, its channels in the two lanes of a
     // register, in less time.
-    // One channel's filter, alone, for a thread of its own; its state is
-    // handed back with keepLane. The same samples as the channel's lane here.
-    SecondOrderIIRFilter lane (int channel) const;
-    void keepLane (int channel, const SecondOrderIIRFilter& alone) noexcept;
-
     static void processInSeries (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second, juce::AudioBuffer<float>& buffer) noexcept;
 
     double b0, b1, b2, a1, a2;

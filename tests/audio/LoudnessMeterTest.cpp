@@ -307,27 +307,24 @@ TEST (LoudnessMeter, ShowsMomentaryAndShortTermFromTheFirstBin)
     EXPECT_EQ (meter.integratedLoudness.load(), LoudnessMeter::noMeasurement);
 }
 
-// A whole track measured on two threads gives what the meter gives fed in
-// blocks, to the last bit, whatever the rate and wherever the track ends.
-TEST (LoudnessMeter, AWholeTrackOnTwoThreadsMeasuresAsInBlocks)
+// A meter over a whole track works its gated results out once, at the end:
+// the figures a live meter shows after the same samples.
+TEST (LoudnessMeter, GatedResultsAtTheEndAreTheLiveOnes)
 {
     for (const auto rate : { 44100.0, 48000.0 })
-        for (const auto seconds : { 12.0, 7.3 })
+    {
+        const auto signal = musicLike (rate, 12.0);
+        const auto frames = (int) signal[0].size();
+        LoudnessMeter live, atTheEnd (LoudnessMeter::GatedResults::atTheEnd);
+        for (auto* meter : { &live, &atTheEnd })
         {
-            const auto signal = musicLike (rate, seconds);
-            const auto frames = (int) signal[0].size();
-            LoudnessMeter live;
-            live.prepare (rate);
-            feed (live, { signal[0].data(), signal[1].data() }, frames, 1000, {});
-
-            LoudnessMeter whole (LoudnessMeter::GatedResults::atTheEnd);
-            whole.prepare (rate);
-            ParallelPair pair;
-            whole.processStereoTrack (signal[0].data(), signal[1].data(), frames, pair);
-
-            EXPECT_EQ (whole.integratedNow(), live.integratedLoudness.load()) << rate << " Hz, " << seconds << " s";
-            EXPECT_EQ (whole.rangeNow(), live.loudnessRange.load()) << rate << " Hz, " << seconds << " s";
-            EXPECT_EQ (whole.maxMomentaryLoudness.load(), live.maxMomentaryLoudness.load()) << rate << " Hz, " << seconds << " s";
-            EXPECT_EQ (whole.maxShortTermLoudness.load(), live.maxShortTermLoudness.load()) << rate << " Hz, " << seconds << " s";
+            meter->prepare (rate);
+            feed (*meter, { signal[0].data(), signal[1].data() }, frames, 1000, {});
         }
+
+        EXPECT_EQ (atTheEnd.integratedNow(), live.integratedLoudness.load()) << rate;
+        EXPECT_EQ (atTheEnd.rangeNow(), live.loudnessRange.load()) << rate;
+        EXPECT_EQ (atTheEnd.integratedLoudness.load(), LoudnessMeter::noMeasurement) << "not published on the way";
+        EXPECT_EQ (atTheEnd.maxShortTermLoudness.load(), live.maxShortTermLoudness.load()) << rate;
+    }
 }

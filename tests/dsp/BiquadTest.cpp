@@ -165,32 +165,37 @@ TEST (SecondOrderIIRFilter, FlushesTinyOutputsToZero)
     EXPECT_FLOAT_EQ (buffer.getSample (1, 0), (float) (0.5 * 1.53512485958697));
 }
 
+// A stereo pair runs in the two lanes of a register, a mono track sample by
+// sample through both: either way the samples of one pass after the other.
 TEST (SecondOrderIIRFilter, InSeriesGivesTheSamplesOfOnePassAfterTheOther)
 {
     const auto input = SignalMeasure::cosine (0.013, 3000);
-    juce::AudioBuffer<float> inSeries (2, 3000), onePassEach (2, 3000);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 3000; ++i)
-            inSeries.setSample (c, i, input[(size_t) i] * (c == 0 ? 0.5f : -0.25f) + (i == 7 ? 0.9f : 0.0f));
-    onePassEach.makeCopyOf (inSeries);
-
-    auto shelf = kWeightingShelf(), highPass = SecondOrderIIRFilter (1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621);
-    auto shelfAlone = shelf, highPassAlone = highPass;
-    for (auto* filter : { &shelf, &highPass, &shelfAlone, &highPassAlone })
-        filter->prepare (44100.0, 2);
-
-    // In two calls, so the state carries over from one to the next.
-    for (const auto start : { 0, 1000 })
+    for (const auto channels : { 2, 1 })
     {
-        const auto length = start == 0 ? 1000 : 2000;
-        juce::AudioBuffer<float> seriesPart (inSeries.getArrayOfWritePointers(), 2, start, length);
-        juce::AudioBuffer<float> passesPart (onePassEach.getArrayOfWritePointers(), 2, start, length);
-        SecondOrderIIRFilter::processInSeries (shelf, highPass, seriesPart);
-        shelfAlone.process (passesPart);
-        highPassAlone.process (passesPart);
-    }
+        juce::AudioBuffer<float> inSeries (channels, 3000), onePassEach (channels, 3000);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 3000; ++i)
+                inSeries.setSample (c, i, input[(size_t) i] * (c == 0 ? 0.5f : -0.25f) + (i == 7 ? 0.9f : 0.0f));
+        onePassEach.makeCopyOf (inSeries);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_EQ (inSeries.getSample (c, i), onePassEach.getSample (c, i)) << "channel " << c << ", sample " << i;
+        auto shelf = kWeightingShelf(), highPass = SecondOrderIIRFilter (1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621);
+        auto shelfAlone = shelf, highPassAlone = highPass;
+        for (auto* filter : { &shelf, &highPass, &shelfAlone, &highPassAlone })
+            filter->prepare (44100.0, channels);
+
+        // In two calls, so the state carries over from one to the next.
+        for (const auto start : { 0, 1000 })
+        {
+            const auto length = start == 0 ? 1000 : 2000;
+            juce::AudioBuffer<float> seriesPart (inSeries.getArrayOfWritePointers(), channels, start, length);
+            juce::AudioBuffer<float> passesPart (onePassEach.getArrayOfWritePointers(), channels, start, length);
+            SecondOrderIIRFilter::processInSeries (shelf, highPass, seriesPart);
+            shelfAlone.process (passesPart);
+            highPassAlone.process (passesPart);
+        }
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 3000; ++i)
+                ASSERT_EQ (inSeries.getSample (c, i), onePassEach.getSample (c, i)) << channels << " channels: channel " << c << ", sample " << i;
+    }
 }

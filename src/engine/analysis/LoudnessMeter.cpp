@@ -1,6 +1,5 @@
 #include "LoudnessMeter.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,30 +22,6 @@ float published (double loudness)
 int binOf (double loudness)
 {
     return std::clamp ((int) std::floor ((loudness - absoluteGate) / step), 0, histogramBins - 1);
-}
-
-// Splits a chunk's `frames` at the ends of bins, `filled` samples of the
-// current bin being in already: the stretches whose powers are summed at
-// once. Gives how many are in the bin after the chunk.
-template <typename Stretch>
-int splitAtBins (int frames, int filled, int samplesPerBin, Stretch&& stretch)
-{
-    for (int offset = 0; offset < frames;)
-    {
-        const auto length = std::min (frames - offset, samplesPerBin - filled);
-        stretch (offset, length);
-        offset += length;
-        filled = filled + length == samplesPerBin ? 0 : filled + length;
-    }
-    return filled;
-}
-
-double sumOfSquares (const float* x, int count) noexcept
-{
-    double sum = 0.0;
-    for (int k = 0; k < count; ++k)
-        sum += (double) x[k] * x[k];
-    return sum;
 }
 }
 
@@ -100,67 +75,22 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
 
 void LoudnessMeter::measureChunk (int numChannels, int numSamples) noexcept
 {
-    splitAtBins (numSamples, samplesInBin, samplesPerBin, [this, numChannels] (int offset, int length)
+    for (int i = 0; i < numSamples;)
     {
+        const auto portion = std::min (numSamples - i, samplesPerBin - samplesInBin);
         for (int c = 0; c < numChannels; ++c)
-            bins[(size_t) c][(size_t) currentBin] += sumOfSquares (chunk.getReadPointer (c, offset), length);
-        addToBin (length);
-    });
-}
-
-void LoudnessMeter::processStereoTrack (const float* left, const float* right, int numSamples, ParallelPair& pair)
-{
-    const std::array<const float*, 2> channels { left, right };
-    std::array<SecondOrderIIRFilter, 2> shelves { shelf.lane (0), shelf.lane (1) }, highPasses { highPass.lane (0), highPass.lane (1) };
-    std::array<std::vector<double>, 2> powers;
-    pair.run ([&] (int half)
-    {
-        const auto c = (size_t) half;
-        powers[c] = weightedStretchPowers (shelves[c], highPasses[c], channels[c], numSamples);
-    });
-    for (int c = 0; c < 2; ++c)
-    {
-        shelf.keepLane (c, shelves[(size_t) c]);
-        highPass.keepLane (c, highPasses[(size_t) c]);
-    }
-
-    // The stretches in the order process meets them.
-    size_t next = 0;
-    for (int done = 0; done < numSamples; done += chunkFrames)
-        splitAtBins (std::min (chunkFrames, numSamples - done), samplesInBin, samplesPerBin, [&] (int, int length)
         {
-            for (size_t c = 0; c < powers.size(); ++c)
-                bins[c][(size_t) currentBin] += powers[c][next];
-            ++next;
-            addToBin (length);
-        });
-}
-
-std::vector<double> LoudnessMeter::weightedStretchPowers (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second,
-                                                         const float* samples, int numSamples) const
-{
-    juce::AudioBuffer<float> piece (1, chunkFrames);
-    std::vector<double> powers;
-    powers.reserve ((size_t) (numSamples / chunkFrames + numSamples / samplesPerBin + 2));
-    auto filled = samplesInBin;
-    for (int done = 0; done < numSamples; done += chunkFrames)
-    {
-        const auto frames = std::min (chunkFrames, numSamples - done);
-        piece.setSize (1, frames, false, false, true);
-        piece.copyFrom (0, 0, samples + done, frames);
-        first.process (piece);
-        second.process (piece);
-        filled = splitAtBins (frames, filled, samplesPerBin, [&] (int offset, int length)
-                              { powers.push_back (sumOfSquares (piece.getReadPointer (0, offset), length)); });
+            const auto* x = chunk.getReadPointer (c, i);
+            double sum = 0.0;
+            for (int k = 0; k < portion; ++k)
+                sum += (double) x[k] * x[k];
+            bins[(size_t) c][(size_t) currentBin] += sum;
+        }
+        i += portion;
+        samplesInBin += portion;
+        if (samplesInBin == samplesPerBin)
+            completeBin();
     }
-    return powers;
-}
-
-void LoudnessMeter::addToBin (int samples) noexcept
-{
-    samplesInBin += samples;
-    if (samplesInBin == samplesPerBin)
-        completeBin();
 }
 
 float LoudnessMeter::integratedNow() const noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/SecondOrderIIRFilter.h"
-#include "engine/chain/ParallelPair.h"
 
 #include <array>
 #include <atomic>
@@ -26,7 +25,8 @@ public:
 
     // A live meter publishes its integrated loudness and range every 100 ms;
     // one over a whole track leaves them to integratedNow and rangeNow,
-    // asked once at the end.
+    // asked once at the end: working them out every 100 ms of a track
+    // cost a tenth of its measuring.
     enum class GatedResults
     {
         live,
@@ -38,10 +38,6 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
-
-    // What process gives for the whole of a stereo track, each channel's
-    // weighting on one side of `pair`: in about half the time.
-    void processStereoTrack (const float* left, const float* right, int numSamples, ParallelPair& pair);
 
     // The integrated loudness and range of all measured since the reset,
     // worked out now; noMeasurement while there is none.
@@ -78,11 +74,6 @@ private:
     };
 
     void measureChunk (int numChannels, int numSamples) noexcept;
-    // The summed powers of one channel's stretches (see splitAtBins),
-    // weighted by its lanes of the two filters.
-    std::vector<double> weightedStretchPowers (SecondOrderIIRFilter& shelfLane, SecondOrderIIRFilter& highPassLane,
-                                               const float* samples, int numSamples) const;
-    void addToBin (int samples) noexcept;
     void completeBin() noexcept;
     double windowPower (int bins) const noexcept;
 

@@ -86,16 +86,8 @@ std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& trac
         return std::nullopt;
     LoudnessMeter meter (LoudnessMeter::GatedResults::atTheEnd);
     meter.prepare (sampleRate);
-    if (track.getNumChannels() == 1)
-    {
-        const float* mono[] = { track.getReadPointer (0) };
-        meter.process (mono, 1, track.getNumSamples());
-    }
-    else
-    {
-        ParallelPair bothChannels;
-        meter.processStereoTrack (track.getReadPointer (0), track.getReadPointer (1), track.getNumSamples(), bothChannels);
-    }
+    const float* stereo[] = { track.getReadPointer (0), track.getReadPointer (std::min (track.getNumChannels(), 2) - 1) };
+    meter.process (stereo, std::min (track.getNumChannels(), 2), track.getNumSamples());
     return measured (meter.integratedNow());
 }
 
