@@ -126,17 +126,20 @@ TEST (DriveInput, APassFromItIsThePassRunWhole)
 TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
 {
     DriveInput kept;
-    ASSERT_TRUE (kept.startFilling (64));
+    kept.makeRoom (64);
+    ASSERT_TRUE (kept.startFilling());
     auto& left = kept.channel (0);
     for (int frame = 0; frame < 8; ++frame)
         left.note (left.keyed, frame, 0.5f);
     kept.finishFilling();
     EXPECT_FALSE (kept.isFilled());
     EXPECT_EQ (notedGains (kept), 0u) << "its memory let go";
-    EXPECT_FALSE (kept.startFilling (64)) << "not filled again by a later pass";
+    kept.makeRoom (64);
+    EXPECT_FALSE (kept.startFilling()) << "not filled again by a later pass";
 
     DriveInput within;
-    ASSERT_TRUE (within.startFilling (64));
+    within.makeRoom (64);
+    ASSERT_TRUE (within.startFilling());
     within.channel (1).note (within.channel (1).midKeyed, 3, 0.5f);
     within.finishFilling();
     EXPECT_TRUE (within.isFilled());

@@ -4,6 +4,7 @@
 #include "engine/track/TrackBuffer.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace
 {
@@ -26,22 +27,44 @@ const DriveInput::NotedGain* DriveInput::Channel::firstFrom (const std::vector<N
                              [] (const NotedGain& noted, int wanted) { return noted.frame < wanted; });
 }
 
-bool DriveInput::startFilling (int frames)
+void DriveInput::makeRoom (int frames)
 {
     if (state != State::empty)
-        return false;
+        return;
     const auto perChannel = (std::size_t) std::max (0, frames);
     if (! memoryAllows (channels.size() * perChannel * sizeof (float)))
     {
         state = State::unusable;
-        return false;
+        return;
     }
-    mixes = makeTrackBuffer ((int) channels.size(), frames);
-    for (size_t c = 0; c < channels.size(); ++c)
+    const auto makeMixes = [frames, count = (int) channels.size()]
     {
-        channels[c].mix = mixes->getWritePointer ((int) c);
-        channels[c].gainLimit = perChannel / framesPerNotedGain;
+        auto made = makeTrackBuffer (count, frames);
+        for (int c = 0; c < count; ++c)
+            juce::FloatVectorOperations::clear (made->getWritePointer (c), frames);
+        return made;
+    };
+    try
+    {
+        roomBeingMade = std::async (std::launch::async, makeMixes);
     }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: made here, then.
+        roomBeingMade = std::async (std::launch::deferred, makeMixes);
+    }
+    for (auto& kept : channels)
+        kept.gainLimit = perChannel / framesPerNotedGain;
+    state = State::roomMade;
+}
+
+bool DriveInput::startFilling()
+{
+    if (state != State::roomMade)
+        return false;
+    mixes = roomBeingMade.get();
+    for (size_t c = 0; c < channels.size(); ++c)
+        channels[c].mix = mixes->getWritePointer ((int) c);
     state = State::filling;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -52,10 +53,12 @@ public:
         bool overflowed = false;
     };
 
-    // Whether a pass may fill it now: the first pass of a job makes room for
-    // `frames` frames of mix, when memory allows. Then and after, it is
-    // either being filled, filled, or not to be used.
-    bool startFilling (int frames);
+    // The first pass of a job makes room for `frames` frames of mix, when
+    // memory allows, on a thread of its own while it decodes: fresh memory
+    // costs a tenth of a pass to touch. Then the pass fills it, if it is
+    // still to be filled (startFilling says whether).
+    void makeRoom (int frames);
+    bool startFilling();
     void finishFilling();
     bool isFilled() const noexcept { return state == State::filled; }
 
@@ -71,6 +74,7 @@ private:
     enum class State
     {
         empty,
+        roomMade,
         filling,
         filled,
         unusable
@@ -81,4 +85,5 @@ private:
     State state = State::empty;
     std::array<Channel, 2> channels;
     TrackBuffer mixes, spare;
+    std::future<TrackBuffer> roomBeingMade;
 };

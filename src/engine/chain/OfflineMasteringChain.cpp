@@ -70,6 +70,8 @@ OfflineMasteringChain::~OfflineMasteringChain()
 
 bool OfflineMasteringChain::run()
 {
+    if (driveInput != nullptr)
+        driveInput->makeRoom (plan.count() + network.latencyFrames());
     const auto processed = rerunsCheaply() ? applyStagesAfterDrive() : resample() && normalise() && applyNetwork();
     if (! processed)
         return false;
@@ -261,7 +263,7 @@ bool OfflineMasteringChain::runNetworkBlocks (Block&& block)
 bool OfflineMasteringChain::applyNetwork()
 {
     const auto maxFrames = networkSettings.maxBlockFrames;
-    const auto keeping = driveInput != nullptr && driveInput->startFilling (plan.count() + network.latencyFrames());
+    const auto keeping = driveInput != nullptr && driveInput->startFilling();
     juce::AudioBuffer<float> input (outputChannels, maxFrames);
     const std::array<const float*, 2> inputs { input.getReadPointer (0), input.getReadPointer (1) };
     const auto done = runNetworkBlocks ([&] (int fed, int frames, const std::array<float*, 2>& results)
