@@ -54,9 +54,9 @@ public:
     };
 
     // The first pass of a job makes room for `frames` frames of mix, when
-    // memory allows, on a thread of its own while it decodes: fresh memory
-    // costs a tenth of a pass to touch. Then the pass fills it, if it is
-    // still to be filled (startFilling says whether).
+    // memory allows, on a thread of its own while it decodes: touching fresh
+    // memory took a tenth of a whole master here. Then the pass fills it, if
+    // it is still to be filled (startFilling says whether).
     void makeRoom (int frames);
     bool startFilling();
     void finishFilling();
