@@ -223,6 +223,42 @@ TEST (OfflineChain, ATargetLoudnessIsReachedOrItsShortfallSaid)
     EXPECT_EQ (silent.processor->loudnessShortfall, "it is silent: no loudness to bring to -14.00 LUFS");
 }
 
+// On sparse hits every step of drive adds loudness, so the halvings below
+// the full drive fall short one after another: the search goes on from the
+// loudest pass it let go, and lands on the target.
+TEST (OfflineChain, ASearchNarrowsDownOnSparseHits)
+{
+    const auto hits = []
+    {
+        juce::AudioBuffer<float> track (2, 88200);
+        juce::Random random (9);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < track.getNumSamples(); ++i)
+            {
+                const auto sinceHit = (float) (i % 11025) / 44100.0f;
+                track.setSample (c, i, 0.9f * std::exp (-sinceHit * 60.0f) * std::sin (0.05f * (float) i) + 0.02f * (random.nextFloat() - 0.5f));
+            }
+        return track;
+    };
+    const auto loudnessAt = [&hits] (float drive)
+    {
+        Job job (hits());
+        job.set (MasteringParameter::loudness, drive);
+        return *integratedLoudnessOf (job.run(), 44100.0);
+    };
+    const auto full = loudnessAt (1.0f);
+    ASSERT_GT (full - loudnessAt (0.5f), 0.7) << "half the drive must fall short of the target";
+
+    Job job (hits());
+    job.set (MasteringParameter::loudness, 0.0f);
+    job.processor->targetLoudness = full - 0.7;
+    const auto reached = integratedLoudnessOf (job.run(), 44100.0);
+    ASSERT_TRUE (reached.has_value());
+    EXPECT_NEAR (*reached, full - 0.7, 0.05);
+    EXPECT_TRUE (job.processor->loudnessShortfall.isEmpty()) << job.processor->loudnessShortfall;
+    EXPECT_GE (job.processor->loudnessPass.load(), 4) << "the chosen drive, the full one, and two halvings at least";
+}
+
 TEST (OfflineChain, PutsTheSamplePeakAtTheCeiling)
 {
     Job job (music (2, 20000));
