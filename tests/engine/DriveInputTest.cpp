@@ -57,6 +57,14 @@ struct Job
         chain.publish();
         return *processor.getProcessedBuffer();
     }
+
+    // A pass a search lets go: its buffer, samples and all, goes to the next.
+    void letGoOfAPassAt (float drive, std::shared_ptr<DriveInput> kept)
+    {
+        auto withDrive = parameters;
+        withDrive[MasteringParameter::loudness] = drive;
+        EXPECT_TRUE (OfflineMasteringChain (processor, withDrive, correction, std::move (kept)).run());
+    }
 };
 
 bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -78,9 +86,9 @@ size_t notedGains (const DriveInput& kept)
 }
 }
 
-// A loudness search's later passes start from what its first kept: each
-// must give what a pass run whole at its drive gives, bit for bit, whatever
-// else the job does.
+// A loudness search's later passes start from what its first kept, in the
+// buffer of a pass let go: each must give what a pass run whole at its drive
+// gives, bit for bit, whatever else the job does.
 TEST (DriveInput, APassFromItIsThePassRunWhole)
 {
     CapturedDiagnostics diagnostics;
@@ -117,7 +125,10 @@ TEST (DriveInput, APassFromItIsThePassRunWhole)
         EXPECT_GT (notedGains (*kept), 0u) << c.what << ": the keyed compressors must act in the fixture";
 
         for (const auto drive : { 0.9f, 0.2f, 0.55f })
+        {
+            job.letGoOfAPassAt (1.0f, kept);
             EXPECT_TRUE (sameBits (job.masterAt (drive, kept), job.masterAt (drive, nullptr))) << c.what << ", drive " << drive;
+        }
     }
 }
 
