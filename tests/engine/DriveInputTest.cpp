@@ -48,23 +48,23 @@ struct Job
         processor.normalisationGain = 8.0f;
     }
 
-    juce::AudioBuffer<float> masterAt (float drive, std::shared_ptr<DriveInput> kept)
+    OfflineMasteringChain passAt (float drive, std::shared_ptr<DriveInput> kept)
     {
         auto withDrive = parameters;
         withDrive[MasteringParameter::loudness] = drive;
-        OfflineMasteringChain chain (processor, withDrive, correction, std::move (kept));
+        return OfflineMasteringChain (processor, withDrive, correction, std::move (kept));
+    }
+
+    juce::AudioBuffer<float> masterAt (float drive, std::shared_ptr<DriveInput> kept)
+    {
+        auto chain = passAt (drive, std::move (kept));
         EXPECT_TRUE (chain.run());
         chain.publish();
         return *processor.getProcessedBuffer();
     }
 
     // A pass a search lets go: its buffer, samples and all, goes to the next.
-    void letGoOfAPassAt (float drive, std::shared_ptr<DriveInput> kept)
-    {
-        auto withDrive = parameters;
-        withDrive[MasteringParameter::loudness] = drive;
-        EXPECT_TRUE (OfflineMasteringChain (processor, withDrive, correction, std::move (kept)).run());
-    }
+    void letGoOfAPassAt (float drive, std::shared_ptr<DriveInput> kept) { EXPECT_TRUE (passAt (drive, std::move (kept)).run()); }
 };
 
 bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

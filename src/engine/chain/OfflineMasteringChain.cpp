@@ -70,9 +70,7 @@ OfflineMasteringChain::~OfflineMasteringChain()
 
 bool OfflineMasteringChain::run()
 {
-    if (driveInput != nullptr)
-        driveInput->makeRoom (plan.count() + network.latencyFrames());
-    const auto processed = rerunsCheaply() ? applyStagesAfterDrive() : resample() && normalise() && applyNetwork();
+    const auto processed = rerunsCheaply() ? applyStagesAfterDrive() : applyAllStages();
     if (! processed)
         return false;
     // The frames fed past the range were only the network's lead-out.
@@ -222,6 +220,14 @@ bool OfflineMasteringChain::normalise()
             return false;
     }
     return true;
+}
+
+bool OfflineMasteringChain::applyAllStages()
+{
+    // Room for the drive input is made while the track decodes.
+    if (driveInput != nullptr)
+        driveInput->makeRoom (plan.count() + network.latencyFrames());
+    return resample() && normalise() && applyNetwork();
 }
 
 template <typename Block>

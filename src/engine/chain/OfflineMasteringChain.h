@@ -65,6 +65,8 @@ private:
     bool resample();
     bool normalise();
     bool applyNetwork();
+    // Resampling to the network, filling a drive input it was given.
+    bool applyAllStages();
     bool applyStagesAfterDrive();
     // Runs the network over the fed frames a block at a time, `block` giving
     // the output of the frames from `fed` on, and moves it back into line.
