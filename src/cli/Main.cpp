@@ -1,6 +1,7 @@
 #include "AnalyzeCommand.h"
 #include "CommandLine.h"
 #include "MasterCommand.h"
+#include "StandardStreams.h"
 #include "shared/Version.h"
 
 #include <csignal>
@@ -27,7 +28,9 @@ void catchInterruptions()
 }
 }
 
-int main (int argc, char** argv)
+namespace
+{
+int run (int argc, char** argv)
 {
     // One heap for every thread: each further heap reserves 64 MB of
     // address space, which under a limit (ulimit -v) made whether a job fits
@@ -65,4 +68,11 @@ int main (int argc, char** argv)
             return runAnalyzeCommand (request->analyze, interrupted);
     }
     return 2;
+}
+}
+
+int main (int argc, char** argv)
+{
+    keepClosedStandardStreamsClosed();
+    return statusAfterStandardOutput (run (argc, argv));
 }

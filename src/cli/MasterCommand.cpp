@@ -154,6 +154,10 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     processor.processSelection = options.selection.has_value();
     if (options.selection)
     {
+        const auto [start, end] = *options.selection;
+        if ((int) (end * processor.sourceLength) <= (int) (start * processor.sourceLength))
+            return fail ("cannot master '" + input + "': --selection " + juce::String (start).toStdString() + ":" + juce::String (end).toStdString()
+                         + " holds none of its " + std::to_string (processor.sourceLength) + " frames; nothing was written");
         processor.selectionStart = options.selection->first;
         processor.selectionEnd = options.selection->second;
     }
@@ -162,7 +166,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (session.interrupted)
         return session.interruptedRun();
     if (! mastered.track)
-        return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString());
+        return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString() + "; nothing was written");
 
     const auto range = processedRange (processor, *mastered.track);
     const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
@@ -170,11 +174,15 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
         return session.interruptedRun();
     if (written.failed())
         return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
-    session.written.push_back (shownOutput);
 
     const auto analysis = analyseAudioFile (output);
     if (! analysis)
-        return fail ("'" + shownOutput + "' was written but cannot be read back");
+    {
+        // What cannot be read back is no master to leave under its name.
+        output.deleteFile();
+        return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
+    }
+    session.written.push_back (shownOutput);
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
               << formatLevel (analysis->samplePeakDbfs, "dBFS") << ", true peak " << formatLevel (analysis->truePeakDbtp, "dBTP") << ", "
               << (analysis->integratedLufs ? formatLevel (*analysis->integratedLufs, "LUFS") : std::string ("no loudness"))

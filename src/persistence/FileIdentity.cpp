@@ -10,6 +10,15 @@ bool isSameFile (const juce::File& first, const juce::File& second)
         && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::optional<FileStamp> FileStamp::of (const juce::File& file)
+{
+    struct stat status {};
+    if (stat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return std::nullopt;
+    return FileStamp { (juce::uint64) status.st_dev, (juce::uint64) status.st_ino, (juce::int64) status.st_size,
+                       (juce::int64) status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec };
+}
+
 std::optional<juce::File> followLinks (const juce::File& file)
 {
     namespace fs = std::filesystem;

@@ -10,6 +10,22 @@
 // case-insensitive share is seen for what it is. False when either is missing.
 bool isSameFile (const juce::File& first, const juce::File& second);
 
+// What tells a regular file's content apart from another's without reading
+// it: which file it is, its size and when it was last written. Nothing when
+// the path is missing or names no regular file (a pipe, say).
+struct FileStamp
+{
+    juce::uint64 device = 0, inode = 0;
+    juce::int64 size = 0, modifiedNanoseconds = 0;
+
+    bool operator== (const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!= (const FileStamp& other) const { return ! (*this == other); }
+    static std::optional<FileStamp> of (const juce::File& file);
+};
+
 // The file a chain of symbolic links ends at; the path itself when it is no
 // link. Nothing when the chain is broken (a link to a missing file, say to
 // a synced folder not mounted yet) or loops.

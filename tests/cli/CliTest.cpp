@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "valueOutOfRange", { "master", "IN", "-o", "DIR/o.wav", "--set", "loudness=1.5" }, 2, "loudness must lie between 0 and 1" },
                                              UsageCase { "badSelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.8:0.2" }, 2, "--selection takes START:END" },
                                              UsageCase { "emptySelection", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0.5:0.5" }, 2, "--selection 0.5:0.5 is empty" },
+                                             UsageCase { "selectionWithoutFrames", { "master", "IN", "-o", "DIR/o.wav", "--selection", "0:1e-6" }, 1, "--selection 0:1e-06 holds none of its 44100 frames; nothing was written" },
                                              UsageCase { "missingInput", { "master", "DIR/none.wav", "-o", "DIR/o.wav" }, 1, "cannot load '" },
                                              UsageCase { "notAudio", { "master", "DIR", "-o", "DIR/o.wav" }, 1, "cannot load '" },
                                              UsageCase { "aiff32", { "master", "IN", "-o", "DIR/o.aiff", "--bits", "32" }, 1, "AIFF cannot hold 32-bit audio" },
@@ -286,9 +287,22 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
 #endif
     const auto longInput = folder.file ("long.wav");
     ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
+    // A 64-bit float WAV of 65535 channels: a block of it alone takes gigabytes.
+    const auto wideInput = folder.file ("wide.wav");
+    {
+        constexpr juce::uint32 frameBytes = 65535u * 8u;
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        for (const auto field : { 36u + frameBytes, 0x45564157u, 0x20746d66u, 16u, 3u | (65535u << 16), 44100u, 44100u * frameBytes,
+                                  (64u << 16) | (frameBytes & 0xFFFFu), 0x61746164u, frameBytes })
+            wav.writeInt ((int) field);
+        wav.writeRepeatedByte (0, frameBytes);
+        ASSERT_TRUE (wideInput.replaceWithData (wav.getData(), wav.getDataSize()));
+    }
     const auto output = folder.file ("out.wav");
     const juce::StringArray commands[] = {
         { "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },
+        { "master", wideInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },
         { "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet", "--target-lufs", "-9", "--set", "loudness=0" },
         { "analyze", "--quiet", longInput.getFullPathName() },
     };
@@ -310,6 +324,41 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
             EXPECT_FALSE (output.exists()) << what;
         }
         EXPECT_GT (refusals, 0) << command[0] << ": the smallest limit must make the run fail";
+    }
+}
+
+// Results that never reach their reader are a failed run, and a closed
+// standard output never turns into the master's file.
+TEST_F (Cli, ResultsThatCannotBeWrittenToStandardOutputFailTheRun)
+{
+    const auto output = folder.file ("out.wav");
+    const struct
+    {
+        const char* redirect;
+        juce::StringArray command;
+    } cases[] = {
+        { ">/dev/full", { "analyze", input.getFullPathName() } },
+        { ">&-", { "analyze", "--json", input.getFullPathName() } },
+        { ">/dev/full", { "presets" } },
+        { ">&-", { "presets" } },
+        { ">/dev/full", { "master", input.getFullPathName(), "-o", output.getFullPathName() } },
+        { ">&-", { "master", input.getFullPathName(), "-o", output.getFullPathName() } },
+    };
+    for (const auto& c : cases)
+    {
+        output.deleteFile();
+        juce::StringArray shell { "/bin/sh", "-c", "exec \"$0\" \"$@\" " + juce::String (c.redirect), VELMORA_CLI_PATH };
+        shell.addArray (c.command);
+        const auto run = runCli (shell, 60000, false, juce::ChildProcess::wantStdErr);
+        const auto what = c.command[0] + " " + c.redirect + ": " + run.output;
+        EXPECT_EQ (run.exitCode, 1) << what;
+        EXPECT_TRUE (run.output.contains ("velmora-cli: the results could not be written to standard output")) << what;
+        if (c.command[0] == "master")
+        {
+            const auto analysis = analyseAudioFile (output);
+            ASSERT_TRUE (analysis.has_value()) << what;
+            EXPECT_NEAR (analysis->seconds, 1.0, 1.0e-6) << what;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +176,19 @@ juce::MemoryBlock flacDeclaring (juce::int64 totalSamples, int channels = 8, flo
     packed = (packed & ~((juce::uint64 (1) << 36) - 1)) | (juce::uint64) totalSamples;
     for (int i = 0; i < 8; ++i)
         field[i] = (juce::uint8) (packed >> (56 - 8 * i));
+    return bytes;
+}
+
+// A real one-second FLAC at 44.1 kHz whose header then claims `rate`; its
+// frames keep saying 44.1 kHz.
+juce::MemoryBlock flacWithHeaderRate (juce::uint32 rate)
+{
+    auto bytes = flacDeclaring (44100, 2);
+    // The stream info's first 20 bits of its 64 at byte 18 hold the rate.
+    auto* field = static_cast<juce::uint8*> (bytes.getData()) + 18;
+    field[0] = (juce::uint8) (rate >> 12);
+    field[1] = (juce::uint8) (rate >> 4);
+    field[2] = (juce::uint8) ((field[2] & 0x0F) | ((rate & 0x0F) << 4));
     return bytes;
 }
 
@@ -544,4 +559,133 @@ TEST (LoadFile, ATrackKeptInAFileThatWentAwaySaysSoAndKeepsThePreviousMaster)
     EXPECT_EQ (processor.status.load(), Stopped);
     EXPECT_TRUE (processor.jobFailureReason.startsWith ("the track could not be read again (")) << processor.jobFailureReason;
     EXPECT_EQ (processor.getProcessedBuffer(), previous);
+}
+
+// The tool's job decodes the file again: it masters what the load measured
+// or nothing, whatever happened to the file in between.
+TEST (LoadFile, ATrackKeptInAFileThatChangedAfterItsLoadIsNotMastered)
+{
+    AudioFixtures::ScratchFolder folder;
+    const auto file = folder.file ("track.wav");
+    const auto replaceWith = [&folder, &file] (const juce::AudioBuffer<float>& audio, double rate)
+    {
+        const auto other = folder.file ("other.wav");
+        return AudioFixtures::write (other, audio, rate) && other.moveFileTo (file);
+    };
+    const auto cutTo = [&file] (juce::int64 bytes) { return truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes) == 0; };
+    const struct
+    {
+        const char* change;
+        std::function<bool()> make;
+    } cases[] = {
+        { "cut to half", [&] { return cutTo (44 + 44100 * 4 / 2); } },
+        { "cut to its header", [&] { return cutTo (44); } },
+        { "a 48 kHz copy", [&] { return replaceWith (AudioFixtures::tone (2, 48000, 48000.0), 48000.0); } },
+        { "a longer file", [&] { return replaceWith (AudioFixtures::tone (2, 3 * 44100, 44100.0), 44100.0); } },
+        { "the same length, other content", [&] { return replaceWith (AudioFixtures::tone (2, 44100, 44100.0, 0.1f), 44100.0); } },
+        { "a pipe", [&] { return file.deleteFile() && mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; } },
+    };
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        ASSERT_TRUE (AudioFixtures::write (file, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
+        ProcessorTypeI processor;
+        processor.keepSourceInFile = true;
+        loadInto (processor, file);
+        ASSERT_EQ (processor.status.load(), Loaded) << c.change;
+        const auto before = processor.getProcessedBuffer();
+
+        ASSERT_TRUE (c.make()) << c.change;
+        processor.process();
+        EXPECT_EQ (processor.status.load(), Stopped) << c.change;
+        EXPECT_EQ (processor.jobFailureReason, "the track changed after it was loaded") << c.change;
+        EXPECT_EQ (processor.getProcessedBuffer(), before) << c.change;
+    }
+}
+
+TEST (LoadFile, RatesOutsideWhatCanBeProcessedAreRefusedWithTheRate)
+{
+    AudioFixtures::ScratchFolder folder;
+    // The rate is the fmt chunk's 32 bits at byte 24.
+    const auto wavAt = [] (int bits, juce::uint32 rate)
+    {
+        const auto bytes = (size_t) 8000 * (size_t) bits / 8;
+        auto wav = wavBytes (bits == 64 ? 3 : 1, bits, 1, juce::MemoryBlock (bytes, true), (juce::uint32) bytes);
+        auto* field = static_cast<juce::uint8*> (wav.getData()) + 24;
+        for (int i = 0; i < 4; ++i)
+            field[i] = (juce::uint8) (rate >> (8 * i));
+        return wav;
+    };
+    const struct
+    {
+        int bits;
+        juce::uint32 rate;
+        const char* failure; // empty when it loads
+    } cases[] = {
+        { 64, 4000000000u, "its sample rate of 4000000000 Hz is outside what can be processed (8 kHz to 768 kHz)" },
+        { 16, 2147483647u, "its sample rate of 2147483647 Hz is outside" },
+        { 64, 768001u, "its sample rate of 768001 Hz is outside" },
+        { 16, 7999u, "its sample rate of 7999 Hz is outside" },
+        { 16, 768000u, "" },
+        { 64, 8000u, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = writeBytes (folder, "rate.wav", wavAt (c.bits, c.rate));
+        const auto decoded = decodeTrack (file, std::atomic<bool> { false });
+        EXPECT_TRUE (decoded.failure.startsWith (c.failure)) << c.rate << ": " << decoded.failure;
+        EXPECT_EQ (decoded.buffer != nullptr, juce::String (c.failure).isEmpty()) << c.rate;
+        EXPECT_EQ (decoded.sampleRate, decoded.buffer != nullptr ? c.rate : 0.0) << c.rate;
+    }
+}
+
+TEST (LoadFile, AFlacIsReadAtTheRateItsFramesCarry)
+{
+    AudioFixtures::ScratchFolder folder;
+    for (const auto headerRate : { 1048575u, 22050u, 96000u })
+    {
+        const auto file = writeBytes (folder, "rate.flac", flacWithHeaderRate (headerRate));
+        const auto decoded = decodeTrack (file, std::atomic<bool> { false });
+        ASSERT_NE (decoded.buffer, nullptr) << headerRate << ": " << decoded.failure;
+        EXPECT_EQ (decoded.sampleRate, 44100.0) << headerRate;
+        EXPECT_EQ (decoded.buffer->getNumSamples(), 44100) << headerRate;
+        EXPECT_TRUE (decoded.warnings.contains ("its frames say 44100 Hz where its header says " + juce::String (headerRate) + " Hz; it was read at 44100 Hz"))
+            << headerRate << ": " << decoded.warnings.joinIntoString (" | ");
+    }
+}
+
+// A file cut while it streams gives what it held, with the load's warning,
+// not its header's length in padding.
+TEST (LoadFile, AFileCutWhileItStreamsGivesWhatWasRead)
+{
+    AudioFixtures::ScratchFolder folder;
+    constexpr int frames = 4 * 65536;
+    std::vector<float> samples ((size_t) frames, 0.25f);
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int bytesPerFrame;
+    } cases[] = {
+        { "pcm.wav", wavBytes (1, 16, 1, juce::MemoryBlock ((size_t) frames * 2, true), (juce::uint32) frames * 2), 2 },
+        { "float.wav", wavBytes (3, 32, 1, floats (samples), (juce::uint32) frames * 4), 4 },
+        { "double.wav", wavBytes (3, 64, 1, juce::MemoryBlock ((size_t) frames * 8, true), (juce::uint32) frames * 8), 8 },
+    };
+    constexpr int kept = 100000;
+    for (const auto& c : cases)
+    {
+        const auto file = writeBytes (folder, c.name, c.bytes);
+        auto cut = false;
+        const auto track = streamTrack (file, std::atomic<bool> { false }, [] (const TrackDecoder&) {},
+                                        [&] (juce::AudioBuffer<float>&, int)
+                                        {
+                                            if (! std::exchange (cut, true))
+                                            {
+                                                ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 44 + (off_t) kept * c.bytesPerFrame), 0);
+                                            }
+                                        });
+        EXPECT_TRUE (track.failure.isEmpty()) << c.name << ": " << track.failure;
+        EXPECT_EQ (track.length, kept) << c.name;
+        EXPECT_TRUE (track.warnings.joinIntoString (" ").contains ("the file ends")) << c.name << ": " << track.warnings.joinIntoString (" | ");
+    }
 }

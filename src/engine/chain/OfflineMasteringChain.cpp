@@ -73,6 +73,7 @@ bool OfflineMasteringChain::run()
     const auto processed = rerunsCheaply() ? applyStagesAfterDrive() : applyAllStages();
     if (! processed)
         return false;
+    source.confirmUnchanged();
     // The frames fed past the range were only the network's lead-out.
     output->clear (plan.end, fedEnd - plan.end);
     if (correction != nullptr && ! applyCorrection())

@@ -27,10 +27,17 @@ SourceFrames::SourceFrames (const IProcessor& processor)
         channels = buffer->getNumChannels();
         return;
     }
-    const auto file = processor.getSourceFile();
+    file = processor.getSourceFile();
+    stamp = processor.sourceStamp;
     juce::String failure = "no file chosen";
     if (file != nullptr)
+    {
+        // Checked before opening: a pipe put in its place would block the
+        // open. A file that is gone says so as it is opened.
+        if (file->exists())
+            confirmUnchanged();
         decoder = openTrackStream (*file, failure);
+    }
     if (decoder == nullptr)
         throw SourceUnreadable (failure.toStdString());
     block.setSize (decoder->channels, blockFrames);
@@ -51,19 +58,27 @@ int SourceFrames::read (float* const* into, int frames)
         return count;
     }
 
+    const auto wanted = std::clamp (frameCount - position, 0, frames);
     int done = 0;
-    while (done < frames)
+    while (done < wanted)
     {
-        const auto count = decoder->read (block, 0, std::min (blockFrames, frames - done));
+        const auto count = decoder->read (block, 0, std::min (blockFrames, wanted - done));
         if (count < 0)
             throw SourceUnreadable ("the audio could not be read to its end");
         if (count == 0)
-            break;
+            throw SourceChanged();
         repairAndMeasure (block, count);
         copyPair (block, 0, into, done, count);
         done += count;
     }
+    position += done;
     return done;
+}
+
+void SourceFrames::confirmUnchanged() const
+{
+    if (file != nullptr && FileStamp::of (*file) != stamp)
+        throw SourceChanged();
 }
 
 void SourceFrames::skip (int frames)

@@ -155,8 +155,17 @@ bool IProcessor::decode (const juce::File& file)
     if (loadFailureReason.isNotEmpty())
         return false;
 
-    auto loaded = keepSourceInFile ? measureSamples (file, robustPeakFraction, cancelRequested)
-                                   : holdSamples (file, robustPeakFraction, cancelRequested);
+    const auto stamp = FileStamp::of (file);
+    LoadedSamples loaded;
+    try
+    {
+        loaded = keepSourceInFile ? measureSamples (file, robustPeakFraction, cancelRequested)
+                                  : holdSamples (file, robustPeakFraction, cancelRequested);
+    }
+    catch (const std::bad_alloc&)
+    {
+        loaded.failure = "there is not enough memory to load it";
+    }
     if (loaded.failure.isNotEmpty())
     {
         loadFailureReason = loaded.failure;
@@ -172,6 +181,7 @@ bool IProcessor::decode (const juce::File& file)
     fileExtension = names.fileExtension;
     fileBaseName = names.fileBaseName;
 
+    sourceStamp = stamp;
     sourceChannels = loaded.channels;
     sourceLength = loaded.length;
     sourceSampleRate = loaded.sampleRate;

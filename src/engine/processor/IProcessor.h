@@ -5,6 +5,7 @@
 #include "ProcessorStatus.h"
 #include "SharedText.h"
 #include "SpinGate.h"
+#include "persistence/FileIdentity.h"
 #include "persistence/Preset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -77,6 +78,8 @@ public:
     // empty), and each job decodes the file again. The app keeps the track
     // for A and B. Set before loading.
     bool keepSourceInFile = false;
+    // The kept file as its load found it, so that a job reads that content or none.
+    std::optional<FileStamp> sourceStamp;
 
     std::atomic<bool> processSelection { false };
     int sourceChannels = 0;

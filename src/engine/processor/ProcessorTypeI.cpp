@@ -75,6 +75,10 @@ void ProcessorTypeI::runClaimedJob()
         // The job's second thread could not start.
         jobFailureReason = "there is not enough memory to start its threads";
     }
+    catch (const SourceChanged& problem)
+    {
+        jobFailureReason = problem.what();
+    }
     catch (const SourceUnreadable& problem)
     {
         jobFailureReason = "the track could not be read again (" + juce::String (problem.what()) + ")";

@@ -22,7 +22,8 @@ public:
             && FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), &FlacDecoder::written, &FlacDecoder::metadata,
                                                &FlacDecoder::failed, this)
                    == FLAC__STREAM_DECODER_INIT_STATUS_OK
-            && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && channels > 0 && sampleRate > 0.0;
+            && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && channels > 0 && sampleRate > 0.0
+            && trustTheFramesRate();
     }
 
     int read (juce::AudioBuffer<float>& destination, int offset, int frames) override
@@ -43,6 +44,21 @@ public:
     }
 
 private:
+    // Players go by the rate each frame carries; a header that disagrees is
+    // the damaged part. The first frame is decoded now and read first.
+    bool trustTheFramesRate()
+    {
+        if (! FLAC__stream_decoder_process_single (decoder))
+            return false;
+        if (frameRate > 0 && frameRate != sampleRate)
+        {
+            const auto framesSay = juce::String ((int) frameRate) + " Hz";
+            warnings.add ("its frames say " + framesSay + " where its header says " + juce::String ((int) sampleRate) + " Hz; it was read at " + framesSay);
+            sampleRate = frameRate;
+        }
+        return true;
+    }
+
     static FLAC__StreamDecoderWriteStatus written (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const samples[], void* self)
     {
         auto& owner = *static_cast<FlacDecoder*> (self);
@@ -58,6 +74,7 @@ private:
                 out[i] = (float) samples[channel][i] * scale;
         }
         owner.pendingFrames = frames;
+        owner.frameRate = (double) frame->header.sample_rate;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
@@ -82,6 +99,7 @@ private:
     FLAC__StreamDecoder* decoder;
     juce::AudioBuffer<float> pending;
     int pendingFrames = 0, pendingPosition = 0;
+    double frameRate = 0.0;
 };
 }
 

@@ -12,6 +12,8 @@ class Float64WavDecoder : public TrackDecoder
 public:
     int read (juce::AudioBuffer<float>& destination, int offset, int frames) override
     {
+        // A file cut while it is read holds less than it did at the open.
+        held = std::min (held, (stream->getTotalLength() - dataStart) / bytesPerFrame);
         const auto count = (int) std::min ((juce::int64) frames, held - position);
         if (count <= 0)
             return 0;
@@ -33,7 +35,7 @@ public:
 
     std::unique_ptr<juce::FileInputStream> stream;
     juce::MemoryBlock block;
-    juce::int64 held = 0, position = 0;
+    juce::int64 dataStart = 0, bytesPerFrame = 1, held = 0, position = 0;
 };
 }
 
@@ -55,6 +57,8 @@ std::unique_ptr<TrackDecoder> openFloat64WavDecoder (const juce::File& file, juc
         return nullptr;
     }
     const auto bytesPerFrame = (juce::int64) decoder->channels * (juce::int64) sizeof (double);
+    decoder->bytesPerFrame = bytesPerFrame;
+    decoder->dataStart = data->start;
     decoder->declaredLength = data->size / bytesPerFrame;
     decoder->held = std::min (data->size, stream.getTotalLength() - data->start) / bytesPerFrame;
     decoder->expectedLength = decoder->held;

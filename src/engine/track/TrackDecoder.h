@@ -25,7 +25,13 @@ public:
     juce::int64 declaredLength = -1;
     // Where to start the buffer: the declared length, or an estimate.
     juce::int64 expectedLength = 0;
+    // What the open found the header and the stream disagreeing on.
+    juce::StringArray warnings;
 };
+
+// The rates a track may have: what the filters, meters and written headers hold.
+constexpr double lowestSampleRate = 8000.0;
+constexpr double highestSampleRate = 768000.0;
 
 // A decoder for `file` as recognised, or null with `problem` saying why.
 std::unique_ptr<TrackDecoder> openTrackDecoder (const juce::File& file, const RecognisedAudio& recognised, juce::String& problem);

@@ -5,6 +5,7 @@
 #include "TrackDecoder.h"
 #include "persistence/FileReplacement.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -102,13 +103,20 @@ std::unique_ptr<TrackDecoder> openDecoder (const juce::File& file, const Recogni
         failure = "no usable audio";
         return nullptr;
     }
+    // Filters, meters and the written file's header are only sound between these.
+    if (decoder != nullptr && ! (decoder->sampleRate >= lowestSampleRate && decoder->sampleRate <= highestSampleRate))
+    {
+        const auto rate = decoder->sampleRate;
+        failure = "its sample rate of " + (std::abs (rate) < 1.0e15 ? juce::String ((juce::int64) std::llround (rate)) : juce::String (rate)) + " Hz is outside what can be processed (8 kHz to 768 kHz)";
+        return nullptr;
+    }
     return decoder;
 }
 
 // What the header's length and the file's name say that the content does not.
 juce::StringArray disagreements (const juce::File& file, const RecognisedAudio& recognised, const TrackDecoder& decoder, juce::int64 length)
 {
-    juce::StringArray warnings;
+    auto warnings = decoder.warnings;
     const auto rate = decoder.sampleRate;
     const auto declared = decoder.declaredLength;
     if (declared > length)

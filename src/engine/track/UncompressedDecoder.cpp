@@ -25,6 +25,9 @@ public:
 
     int read (juce::AudioBuffer<float>& destination, int offset, int frames) override
     {
+        // A file cut while it is read holds less than it did at the open;
+        // the reader would give the missing frames as silence.
+        held = std::min (held, (reader->input->getTotalLength() - dataStart) / bytesPerFrame);
         const auto count = (int) std::min ((juce::int64) frames, held - position);
         if (count <= 0)
             return 0;
@@ -35,7 +38,7 @@ public:
     }
 
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::int64 held = 0, position = 0;
+    juce::int64 dataStart = 0, bytesPerFrame = 1, held = 0, position = 0;
 };
 }
 
@@ -68,8 +71,9 @@ std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, b
     decoder->declaredLength = opened.lengthInSamples;
     // The reader fills frames past the file's end with zeros: the bytes after
     // the samples' start bound what it holds, whatever its header says.
-    const auto bytesPerFrame = (juce::int64) opened.numChannels * ((bits + 7) / 8);
-    decoder->held = bytesPerFrame > 0 ? std::min (opened.lengthInSamples, (file.getSize() - sampleDataStart (file, isAiff)) / bytesPerFrame) : 0;
+    decoder->bytesPerFrame = std::max<juce::int64> (1, (juce::int64) opened.numChannels * ((bits + 7) / 8));
+    decoder->dataStart = sampleDataStart (file, isAiff);
+    decoder->held = opened.numChannels > 0 ? std::min (opened.lengthInSamples, (file.getSize() - decoder->dataStart) / decoder->bytesPerFrame) : 0;
     decoder->expectedLength = decoder->held;
     return decoder;
 }
