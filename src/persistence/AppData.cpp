@@ -7,6 +7,7 @@
 #include "shared/Diagnostics.h"
 #include "engine/processor/ProcessorTypeI.h"
 
+#include <cmath>
 #include <cstdlib>
 
 juce::String dataFolderPath;
@@ -100,7 +101,13 @@ void rememberTrackFolder (const juce::File& track)
     if (folder == lastTrackFolder)
         return;
     lastTrackFolder = folder;
+    settingHasChanged();
+}
+
+void settingHasChanged()
+{
     settingsChanged = true;
+    writeSettings();
 }
 
 std::optional<double> targetLoudnessLufs()
@@ -110,7 +117,9 @@ std::optional<double> targetLoudnessLufs()
     const auto value = targetLoudness.getDoubleValue();
     if (value < -30.0 || value > -5.0)
         return std::nullopt;
-    return value;
+    // The options screen offers whole numbers; a file holding another is
+    // mastered to the whole number the screen shows.
+    return std::round (value);
 }
 
 juce::File openDialogFolder()

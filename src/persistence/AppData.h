@@ -28,6 +28,10 @@ extern bool settingsChanged;
 // The target as a loudness; none when it is off or not a usable number.
 std::optional<double> targetLoudnessLufs();
 
+// Marks the settings changed and writes them at once, so that an app that
+// is killed or crashes keeps the change.
+void settingHasChanged();
+
 // Remembers the folder of a track just opened, marking the settings changed
 // when it is a new one.
 void rememberTrackFolder (const juce::File& track);

@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "PluginParameters.h"
+#include "PluginState.h"
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
 
@@ -196,9 +197,9 @@ void VelmoraPluginProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void VelmoraPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Parameters a newer version added keep their defaults; unknown ones are ignored.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateTag))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Unknown parameters are ignored; a state that cannot be read leaves the parameters as they are.
+    if (const auto xml = readPluginState (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateTag))
+        applyPluginState (*xml, getParameters());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -96,9 +96,9 @@ TEST (WriteSettings, TheLastTrackFolderIsKeptForTheNextStart)
 
     const auto folder = home.path().getChildFile ("Rock & <Roll>");
     ASSERT_TRUE (folder.createDirectory());
+    // Written at once: an app killed later keeps it.
     rememberTrackFolder (folder.getChildFile ("song.wav"));
     EXPECT_TRUE (settingsChanged);
-    EXPECT_TRUE (writeSettings());
     EXPECT_EQ (settingsFileIn (home).loadFileAsString(),
                "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n<lastTrackFolder>" + home.path().getFullPathName()
                    + "/Rock &amp; &lt;Roll&gt;</lastTrackFolder>\n</xml>");
@@ -121,6 +121,9 @@ TEST (ReadSettings, TheTargetLoudnessIsOffUnlessTheFileHoldsAUsableOne)
         { "<xml><targetLoudness>off</targetLoudness></xml>", std::nullopt },
         { "<xml><targetLoudness>-3</targetLoudness></xml>", std::nullopt },
         { "<xml><targetLoudness>loud</targetLoudness></xml>", std::nullopt },
+        // The screen shows whole numbers: what it shows is what is mastered to.
+        { "<xml><targetLoudness>-14.5</targetLoudness></xml>", -15.0 },
+        { "<xml><targetLoudness>-9.2</targetLoudness></xml>", -9.0 },
     };
     for (const auto& [text, expected] : files)
     {
@@ -133,8 +136,7 @@ TEST (ReadSettings, TheTargetLoudnessIsOffUnlessTheFileHoldsAUsableOne)
     TemporaryHome home;
     startWith (home, "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n</xml>");
     targetLoudness = "-14";
-    settingsChanged = true;
-    EXPECT_TRUE (writeSettings());
+    settingHasChanged();
     EXPECT_EQ (settingsFileIn (home).loadFileAsString(),
                "<xml>\n<fftRenderEngine>software</fftRenderEngine>\n<targetLoudness>-14</targetLoudness>\n</xml>");
     targetLoudness = "off";

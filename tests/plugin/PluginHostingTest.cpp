@@ -226,6 +226,91 @@ TEST_P (HostedPlugin, BypassKeepsTheInputInLine)
     EXPECT_LT (worst, 1.0e-6f);
 }
 
+namespace
+{
+// The plugin's own state text as JUCE stores it: a tag, the length, the XML.
+juce::MemoryBlock pluginStateBytes (const juce::String& xml)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out << xml;
+    return out.getMemoryBlock();
+}
+
+// A host's state for the plugin carrying `inner` as the plugin's own
+// state: the string an LV2 project holds, or the component state a VST3 one does.
+juce::MemoryBlock hostStateCarrying (juce::AudioPluginInstance& plugin, const Format& format, const juce::String& inner)
+{
+    juce::MemoryBlock hostState;
+    if (juce::String (format.name) == "VST3")
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (inner);
+        juce::AudioProcessor::copyXmlToBinary (state, hostState);
+        return hostState;
+    }
+    plugin.getStateInformation (hostState);
+    const auto text = hostState.toString();
+    const auto value = text.indexOf (text.indexOf (":StateString>"), "\"") + 1;
+    const auto replaced = text.substring (0, value) + inner + text.substring (text.indexOf (value, "\""));
+    return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1 };
+}
+}
+
+// A project file is outside input: whatever it holds, the host neither
+// crashes nor hangs, and no parameter becomes anything but a number in its range.
+TEST_P (HostedPlugin, AStateFromAProjectNeverCrashesHangsOrGivesNaN)
+{
+    std::string manyAttributes = "<VelmoraPluginState";
+    for (int i = 0; i < 300000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"1\"";
+    manyAttributes += "/>";
+    const auto base64 = [] (const juce::String& xml) { return pluginStateBytes (xml).toBase64Encoding(); };
+    const auto lv2 = juce::String (GetParam().name) == "LV2";
+    const struct
+    {
+        const char* what;
+        juce::String inner;
+        bool keepsDefaults; // else LOUDNESS is 0.9, as the state says
+    } cases[] = {
+        { "50,000 nested elements", base64 ("<VelmoraPluginState>" + juce::String ("<a>").repeatedString ("<a>", 50000) + "</VelmoraPluginState>"), true },
+        { "300,000 attributes", base64 (juce::String (manyAttributes)), true },
+        { "values that are no numbers or out of range",
+          base64 ("<VelmoraPluginState><PARAM id=\"loudness\" value=\"0.9\"/><PARAM id=\"inputGain\" value=\"nan\"/>"
+                  "<PARAM id=\"ceiling\" value=\"inf\"/><PARAM id=\"compression\" value=\"1e9\"/><PARAM id=\"clarity\" value=\"0.5x\"/></VelmoraPluginState>"),
+          false },
+        // JUCE's base64 form starts with the length; a negative one asked for all of memory.
+        { "a negative length", lv2 ? "-5.AAAA" : base64 ("<VelmoraPluginState"), true },
+    };
+    for (const auto& c : cases)
+    {
+        auto plugin = loadPlugin (GetParam(), 44100.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, 512);
+        const auto state = hostStateCarrying (*plugin, GetParam(), c.inner);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        settle (*plugin, 512);
+
+        // LOUDNESS runs from 0 to 1, so its stored value is its host value.
+        const auto fresh = loadPlugin (GetParam(), 44100.0, 512);
+        for (auto* parameter : plugin->getParameters())
+        {
+            const auto name = parameter->getName (64);
+            const auto expected = name == "LOUDNESS" && ! c.keepsDefaults ? 0.9f : parameterNamed (*fresh, name)->getValue();
+            EXPECT_NEAR (parameter->getValue(), expected, 1.0e-3f) << c.what << ": " << name;
+        }
+
+        const auto run = runPlugin (*plugin, fixture (44100.0, 0.5f), { 512 });
+        auto finite = true;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < run.output.getNumSamples(); ++i)
+                finite = finite && std::isfinite (run.output.getSample (channel, i));
+        EXPECT_TRUE (finite) << c.what;
+        EXPECT_GT (run.output.getMagnitude (0, run.output.getNumSamples()), 0.1f) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "LV2", VELMORA_LV2_BUNDLE, "https://orvane.com/velmora/plugin", 0 },
                                             Format { "VST3", VELMORA_VST3_BUNDLE, VELMORA_VST3_BUNDLE, 1 }));

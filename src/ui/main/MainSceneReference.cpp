@@ -88,7 +88,7 @@ void MainScene::takeReference()
     if (referenceTrack != referenceFile.getFullPathName())
     {
         referenceTrack = referenceFile.getFullPathName();
-        settingsChanged = true;
+        settingHasChanged();
     }
     updateReferenceGain();
 }
@@ -109,7 +109,7 @@ void MainScene::forgetReference()
     if (referenceTrack.isNotEmpty())
     {
         referenceTrack = {};
-        settingsChanged = true;
+        settingHasChanged();
     }
 }
 

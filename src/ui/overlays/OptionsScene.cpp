@@ -151,7 +151,7 @@ void OptionsScene::comboBoxChanged (juce::ComboBox* box)
         return;
     const auto id = targetLoudnessBox.getSelectedId();
     targetLoudness = id == offId ? juce::String ("off") : juce::String (100 - id);
-    settingsChanged = true;
+    settingHasChanged();
     if (showMessage)
         showMessage (id == offId ? juce::String ("Target: off") : "Target: " + targetLoudness + " LUFS", 0);
 }
@@ -230,7 +230,7 @@ void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
     renderEngineToggle.isOn = ! renderEngineToggle.isOn;
     renderEngineToggle.repaint();
     fftRenderEngine = renderEngineToggle.isOn ? "software" : "gpu";
-    settingsChanged = true;
+    settingHasChanged();
     if (onRenderEngineChanged)
         onRenderEngineChanged (! renderEngineToggle.isOn);
 }
