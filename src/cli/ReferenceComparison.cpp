@@ -23,25 +23,33 @@ std::string plainNumber (double value)
     return text;
 }
 
+// What can be compared; a reason in the place of what cannot.
 struct Differences
 {
     std::optional<double> loudnessLu;
-    std::array<double, TonalBalance::bandCount> toneDb {};
-    double widthDb = 0.0;
+    std::array<std::optional<double>, TonalBalance::bandCount> toneDb {};
+    std::optional<double> widthDb;
+    const char* noTone = "silent";  // for every band, when the track is silent
+    const char* noWidth = "silent";
 };
+
+constexpr const char* noContent = "no content";
 
 Differences differences (const MeasuredTrack& track, const MeasuredTrack& reference)
 {
     Differences result;
     if (track.analysis.integratedLufs && reference.analysis.integratedLufs)
         result.loudnessLu = *track.analysis.integratedLufs - *reference.analysis.integratedLufs;
-    if (track.spectrum && reference.spectrum)
-    {
-        const auto ours = tonalBalanceOf (*track.spectrum), theirs = tonalBalanceOf (*reference.spectrum);
-        for (size_t band = 0; band < result.toneDb.size(); ++band)
+    if (! track.spectrum || ! reference.spectrum)
+        return result;
+    const auto ours = tonalBalanceOf (*track.spectrum), theirs = tonalBalanceOf (*reference.spectrum);
+    result.noTone = noContent;
+    for (size_t band = 0; band < result.toneDb.size(); ++band)
+        if (ours.hasContent[band] && theirs.hasContent[band])
             result.toneDb[band] = ours.midDb[band] - theirs.midDb[band];
+    result.noWidth = "mono";
+    if (track.spectrum->hasWidth())
         result.widthDb = ours.sideToMidDb - theirs.sideToMidDb;
-    }
     return result;
 }
 }
@@ -50,17 +58,19 @@ std::string comparisonText (const MeasuredTrack& track, const MeasuredTrack& ref
 {
     const auto found = differences (track, reference);
     std::string text = "  vs reference: loudness " + (found.loudnessLu ? signedNumber (*found.loudnessLu, 1) + " LU" : std::string ("-"))
-                       + ", width " + signedNumber (found.widthDb, 1) + " dB, tone (dB at 31 Hz ... 16 kHz):";
-    for (const auto difference : found.toneDb)
-        text += " " + signedNumber (difference, 1);
+                       + ", width " + (found.widthDb ? signedNumber (*found.widthDb, 1) + " dB" : std::string (found.noWidth))
+                       + ", tone (dB at 31 Hz ... 16 kHz):";
+    for (const auto& difference : found.toneDb)
+        text += " " + (difference ? signedNumber (*difference, 1) : std::string (found.noTone));
     return text + "\n";
 }
 
 std::string comparisonJson (const MeasuredTrack& track, const MeasuredTrack& reference)
 {
     const auto found = differences (track, reference);
-    std::string json = "{\"loudnessDifferenceLu\": " + (found.loudnessLu ? plainNumber (*found.loudnessLu) : std::string ("null"))
-                       + ", \"widthDifferenceDb\": " + plainNumber (found.widthDb) + ", \"bandsHz\": [";
+    const auto value = [] (std::optional<double> number) { return number ? plainNumber (*number) : std::string ("null"); };
+    std::string json = "{\"loudnessDifferenceLu\": " + value (found.loudnessLu) + ", \"widthDifferenceDb\": " + value (found.widthDb)
+                       + ", \"bandsHz\": [";
     for (size_t band = 0; band < TonalBalance::bandCentres.size(); ++band)
     {
         char centre[16];
@@ -69,6 +79,6 @@ std::string comparisonJson (const MeasuredTrack& track, const MeasuredTrack& ref
     }
     json += "], \"toneDifferenceDb\": [";
     for (size_t band = 0; band < found.toneDb.size(); ++band)
-        json += (band > 0 ? ", " : "") + plainNumber (found.toneDb[band]);
+        json += (band > 0 ? ", " : "") + value (found.toneDb[band]);
     return json + "]}";
 }

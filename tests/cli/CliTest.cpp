@@ -567,12 +567,20 @@ TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
     ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, 6 * 44100, 44100.0), 44100.0));
     const auto brief = folder.file ("brief.wav");
     ASSERT_TRUE (AudioFixtures::write (brief, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
+    const auto briefAndSlow = folder.file ("brief8k.wav");
+    ASSERT_TRUE (AudioFixtures::write (briefAndSlow, broadbandNoise (0.5f, 1.0, 8000.0), 8000.0));
     const auto silent = folder.file ("silent.wav");
     ASSERT_TRUE (AudioFixtures::write (silent, AudioFixtures::tone (2, 6 * 44100, 44100.0, 0.0f), 44100.0));
+    const auto antiPhase = folder.file ("antiphase.wav");
+    auto cancelling = broadbandNoise (0.5f, 6.0, 44100.0, 0.0f);
+    cancelling.applyGain (1, 0, cancelling.getNumSamples(), -1.0f);
+    ASSERT_TRUE (AudioFixtures::write (antiPhase, cancelling, 44100.0));
     const std::pair<juce::File, const char*> refused[] = {
         { mono, "it is mono, so it has no width to match" },
         { brief, "it is shorter than 3 seconds, too short to have a tonal balance" },
+        { briefAndSlow, "it is shorter than 3 seconds, too short to have a tonal balance" },
         { silent, "it is silent" },
+        { antiPhase, "its two channels cancel each other (it has no mid signal)" },
         { folder.file ("missing.wav"), "no such file" },
     };
     for (const auto& [file, reason] : refused)
@@ -580,6 +588,42 @@ TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
         const auto run = runCli ({ "analyze", "--quiet", "--reference", file.getFullPathName(), reference.getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << run.output;
         EXPECT_TRUE (run.output.contains ("velmora-cli: cannot use the reference '" + file.getFullPathName() + "': " + reason)) << run.output;
+    }
+}
+
+// What a track does not have is said, never measured as a difference.
+TEST_F (Cli, AnalyzeNamesWhatATrackLacksAgainstAReference)
+{
+    const auto reference = folder.file ("reference.wav");
+    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
+    const struct
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        double rate;
+        const char* text;     // in the text form
+        bool widthMissing;    // JSON null
+        int bandsMissing;     // the highest bands, JSON null
+    } cases[] = {
+        { "silent.wav", AudioFixtures::tone (2, 6 * 44100, 44100.0, 0.0f), 44100.0, "width silent, tone (dB at 31 Hz ... 16 kHz): silent silent", true, 10 },
+        { "mono.wav", AudioFixtures::tone (1, 6 * 44100, 44100.0), 44100.0, "width mono, tone", true, 0 },
+        { "slow.wav", broadbandNoise (0.5f, 6.0, 8000.0), 8000.0, " no content no content\n", false, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto track = folder.file (c.name);
+        ASSERT_TRUE (AudioFixtures::write (track, c.audio, c.rate));
+        const auto text = runCli ({ "analyze", "--quiet", "--reference", reference.getFullPathName(), track.getFullPathName() });
+        EXPECT_EQ (text.exitCode, 0) << text.output;
+        EXPECT_TRUE (text.output.contains (c.text)) << c.name << ": " << text.output;
+
+        const auto json = runCli ({ "analyze", "--quiet", "--json", "--reference", reference.getFullPathName(), track.getFullPathName() },
+                                  60000, true, juce::ChildProcess::wantStdOut);
+        const auto comparison = juce::JSON::parse (json.output)[0]["reference"];
+        EXPECT_EQ (comparison["widthDifferenceDb"].isVoid(), c.widthMissing) << c.name << ": " << json.output;
+        ASSERT_EQ (comparison["toneDifferenceDb"].size(), 10) << json.output;
+        for (int band = 0; band < 10; ++band)
+            EXPECT_EQ (comparison["toneDifferenceDb"][band].isVoid(), band >= 10 - c.bandsMissing) << c.name << " band " << band << ": " << json.output;
     }
 }
 

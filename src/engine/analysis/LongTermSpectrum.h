@@ -29,6 +29,9 @@ struct LongTermSpectrum
     // False for a mono track, or one whose side is too faint to be heard
     // as width.
     bool hasWidth() const noexcept { return sideToMidDb >= -60.0; }
+    // False for a track whose channels cancel each other, leaving a mid
+    // too faint to carry a tone.
+    bool hasMid() const noexcept { return sideToMidDb <= 60.0; }
 
     // The power per hertz of `bands` (mid or side) averaged over `octaves`
     // around `hz`, in dB; nothing where no bin lies within.

@@ -15,6 +15,7 @@ TonalBalance tonalBalanceOf (const LongTermSpectrum& spectrum)
             mid += spectrum.mid[(size_t) band];
             side += spectrum.side[(size_t) band];
         }
+        balance.hasContent[octave] = mid > 0.0;
         balance.midDb[octave] = 10.0 * std::log10 (std::max (mid, 1.0e-30));
         balance.sideDb[octave] = 10.0 * std::log10 (std::max (side, 1.0e-30));
     }

@@ -14,6 +14,9 @@ struct TonalBalance
                                                                   1000.0, 2000.0, 4000.0, 8000.0, 16000.0 };
 
     std::array<double, bandCount> midDb {};
+    // False where the track holds nothing at all in a band: above its
+    // rate's Nyquist frequency, say.
+    std::array<bool, bandCount> hasContent {};
     std::array<double, bandCount> sideDb {};
     double sideToMidDb = 0.0;
     double loudSeconds = 0.0;

@@ -8,10 +8,13 @@ constexpr double shortestReferenceSeconds = 3.0;
 
 juce::String unusableReference (const MeasuredTrack& reference)
 {
-    if (! reference.spectrum || ! reference.analysis.integratedLufs)
-        return "it is silent";
     if (reference.analysis.seconds < shortestReferenceSeconds)
         return "it is shorter than 3 seconds, too short to have a tonal balance";
+    if (! reference.analysis.integratedLufs)
+        return "it is silent";
+    // Loud, yet (next to) nothing in the mid.
+    if (! reference.spectrum || ! reference.spectrum->hasMid())
+        return "its two channels cancel each other (it has no mid signal), so it has no tonal balance to match";
     if (reference.analysis.channels < 2 || ! reference.spectrum->hasWidth())
         return "it is mono, so it has no width to match";
     return {};
