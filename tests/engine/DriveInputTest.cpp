@@ -136,8 +136,9 @@ TEST (DriveInput, APassFromItIsThePassRunWhole)
 // record of the pass: nothing is kept, and the next passes run whole.
 TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
 {
+    const std::atomic<bool> neverStopped { false };
     DriveInput kept;
-    kept.makeRoom (64);
+    kept.makeRoom (64, neverStopped);
     ASSERT_TRUE (kept.startFilling());
     auto& left = kept.channel (0);
     for (int frame = 0; frame < 8; ++frame)
@@ -145,11 +146,11 @@ TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
     kept.finishFilling();
     EXPECT_FALSE (kept.isFilled());
     EXPECT_EQ (notedGains (kept), 0u) << "its memory let go";
-    kept.makeRoom (64);
+    kept.makeRoom (64, neverStopped);
     EXPECT_FALSE (kept.startFilling()) << "not filled again by a later pass";
 
     DriveInput within;
-    within.makeRoom (64);
+    within.makeRoom (64, neverStopped);
     ASSERT_TRUE (within.startFilling());
     within.channel (1).note (within.channel (1).midKeyed, 3, 0.5f);
     within.finishFilling();

@@ -27,7 +27,7 @@ const DriveInput::NotedGain* DriveInput::Channel::firstFrom (const std::vector<N
                              [] (const NotedGain& noted, int wanted) { return noted.frame < wanted; });
 }
 
-void DriveInput::makeRoom (int frames)
+void DriveInput::makeRoom (int frames, const std::atomic<bool>& stop)
 {
     if (state != State::empty)
         return;
@@ -37,11 +37,14 @@ void DriveInput::makeRoom (int frames)
         state = State::unusable;
         return;
     }
-    const auto makeMixes = [frames, count = (int) channels.size()]
+    // A step at a time, so that a cancelled job is not kept waiting for it.
+    const auto makeMixes = [frames, count = (int) channels.size(), &stop]
     {
+        constexpr int step = 1 << 20;
         auto made = makeTrackBuffer (count, frames);
         for (int c = 0; c < count; ++c)
-            juce::FloatVectorOperations::clear (made->getWritePointer (c), frames);
+            for (int start = 0; start < frames && ! stop.load (std::memory_order_relaxed); start += step)
+                juce::FloatVectorOperations::clear (made->getWritePointer (c, start), std::min (step, frames - start));
         return made;
     };
     try

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -56,8 +57,9 @@ public:
     // The first pass of a job makes room for `frames` frames of mix, when
     // memory allows, on a thread of its own while it decodes: touching fresh
     // memory took a tenth of a whole master here. Then the pass fills it, if
-    // it is still to be filled (startFilling says whether).
-    void makeRoom (int frames);
+    // it is still to be filled (startFilling says whether). Once `stop` is
+    // set, the room is left unmade; it must outlive the pass.
+    void makeRoom (int frames, const std::atomic<bool>& stop);
     bool startFilling();
     void finishFilling();
     bool isFilled() const noexcept { return state == State::filled; }

@@ -181,8 +181,12 @@ bool OfflineMasteringChain::resample()
             if (written < count)
                 bumpProgress();
         }
+        // A cancelled job's buffer is dropped: clearing its untouched
+        // pages would take a second of a long track first.
+        if (cancelled())
+            return false;
         silenceFrom (written);
-        return ! cancelled();
+        return true;
     }
 
     return resampleChannels ([this] (float* const* into, int frames) { return source.read (into, frames); }, available,
@@ -227,7 +231,7 @@ bool OfflineMasteringChain::applyAllStages()
 {
     // Room for the drive input is made while the track decodes.
     if (driveInput != nullptr)
-        driveInput->makeRoom (plan.count() + network.latencyFrames());
+        driveInput->makeRoom (plan.count() + network.latencyFrames(), processor.cancelRequested);
     return resample() && normalise() && applyNetwork();
 }
 
