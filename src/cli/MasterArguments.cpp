@@ -2,24 +2,12 @@
 
 #include "engine/parameters/MasteringParameters.h"
 #include "persistence/FileIdentity.h"
+#include "shared/FiniteNumber.h"
 
-#include <cmath>
 #include <filesystem>
-#include <cstdlib>
 
 namespace
 {
-std::optional<double> parseNumber (const std::string& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const auto value = std::strtod (text.c_str(), &end);
-    if (end != text.c_str() + text.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 bool inRange (double value, double low, double high)
 {
     return value >= low && value <= high;
@@ -83,7 +71,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
             options.outputFolder = value;
         else if (argument == "--target-lufs")
         {
-            const auto number = parseNumber (value);
+            const auto number = finiteNumber (value);
             if (! number || ! inRange (*number, -30.0, -5.0))
                 return usageError ("--target-lufs takes a loudness between -30 and -5 LUFS");
             options.targetLufs = *number;
@@ -101,7 +89,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
             const auto index = findMasteringParameter (name);
             if (! index)
                 return usageError ("--set: '" + name + "' is not one of the twelve parameter names");
-            const auto number = parseNumber (value.substr (equals + 1));
+            const auto number = finiteNumber (value.substr (equals + 1));
             if (! number)
                 return usageError ("--set " + name + ": '" + value.substr (equals + 1) + "' is not a number");
             if (const auto problem = checkParameter (*index, *number); ! problem.empty())
@@ -110,7 +98,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         }
         else if (argument == "--ceiling")
         {
-            const auto number = parseNumber (value);
+            const auto number = finiteNumber (value);
             if (! number || ! inRange (*number, -6.0, 0.0))
                 return usageError ("the ceiling must lie between -6 and 0 dB");
             options.parameterOverrides.emplace_back (MasteringParameter::ceiling, (float) *number);
@@ -152,8 +140,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         else if (argument == "--selection")
         {
             const auto colon = value.find (':');
-            const auto start = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (0, colon));
-            const auto end = colon == std::string::npos ? std::nullopt : parseNumber (value.substr (colon + 1));
+            const auto start = colon == std::string::npos ? std::nullopt : finiteNumber (value.substr (0, colon));
+            const auto end = colon == std::string::npos ? std::nullopt : finiteNumber (value.substr (colon + 1));
             if (! start || ! end || ! inRange (*start, 0.0, 1.0) || ! inRange (*end, *start, 1.0))
                 return usageError ("--selection takes START:END with 0 <= START < END <= 1");
             if (*start == *end)

@@ -1,9 +1,8 @@
 #include "PluginState.h"
 
 #include "persistence/XmlReading.h"
+#include "shared/FiniteNumber.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace
@@ -16,21 +15,11 @@ constexpr int largestState = 64 * 1024;
 constexpr juce::uint32 xmlTag = 0x21324356;
 constexpr int headerBytes = 8;
 
-std::optional<double> finiteNumber (const juce::String& text)
-{
-    const auto bytes = text.trim().toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod (bytes.c_str(), &end);
-    if (bytes.empty() || end != bytes.c_str() + bytes.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<double> storedValue (const juce::XmlElement& state, const juce::String& id)
 {
     for (const auto* child : state.getChildWithTagNameIterator ("PARAM"))
         if (child->getStringAttribute ("id") == id)
-            return finiteNumber (child->getStringAttribute ("value"));
+            return finiteNumber (child->getStringAttribute ("value").trim().toStdString());
     return std::nullopt;
 }
 }

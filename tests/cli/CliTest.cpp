@@ -289,16 +289,9 @@ TEST_F (Cli, RunningOutOfMemoryIsAnErrorNotACrash)
     ASSERT_TRUE (AudioFixtures::write (longInput, AudioFixtures::tone (2, 44100 * 120, 44100.0), 44100.0));
     // A 64-bit float WAV of 65535 channels: a block of it alone takes gigabytes.
     const auto wideInput = folder.file ("wide.wav");
-    {
-        constexpr juce::uint32 frameBytes = 65535u * 8u;
-        juce::MemoryOutputStream wav;
-        wav.write ("RIFF", 4);
-        for (const auto field : { 36u + frameBytes, 0x45564157u, 0x20746d66u, 16u, 3u | (65535u << 16), 44100u, 44100u * frameBytes,
-                                  (64u << 16) | (frameBytes & 0xFFFFu), 0x61746164u, frameBytes })
-            wav.writeInt ((int) field);
-        wav.writeRepeatedByte (0, frameBytes);
-        ASSERT_TRUE (wideInput.replaceWithData (wav.getData(), wav.getDataSize()));
-    }
+    constexpr juce::uint32 frameBytes = 65535u * 8u;
+    const auto wide = AudioFixtures::wavBytes (3, 64, 65535, juce::MemoryBlock (frameBytes, true), frameBytes);
+    ASSERT_TRUE (wideInput.replaceWithData (wide.getData(), wide.getSize()));
     const auto output = folder.file ("out.wav");
     const juce::StringArray commands[] = {
         { "master", longInput.getFullPathName(), "-o", output.getFullPathName(), "--quiet" },

@@ -138,28 +138,6 @@ TEST (LoadFile, RefusedWhileAJobRuns)
 
 namespace
 {
-// A WAV file written by hand: `format` 1 (integer PCM) or 3 (float), the
-// data chunk declaring `declaredBytes` whatever follows it.
-juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const juce::MemoryBlock& data, juce::uint32 declaredBytes)
-{
-    juce::MemoryOutputStream out;
-    const auto blockAlign = channels * bitsPerSample / 8;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) (juce::uint32) std::min<juce::uint64> (36u + (juce::uint64) declaredBytes, 0xFFFFFFFFu));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort ((short) format);
-    out.writeShort ((short) channels);
-    out.writeInt (44100);
-    out.writeInt (44100 * blockAlign);
-    out.writeShort ((short) blockAlign);
-    out.writeShort ((short) bitsPerSample);
-    out.write ("data", 4);
-    out.writeInt ((int) declaredBytes);
-    out.write (data.getData(), data.getSize());
-    return out.getMemoryBlock();
-}
-
 // A real one-second FLAC (a tone, or silence) whose header then claims `totalSamples`.
 juce::MemoryBlock flacDeclaring (juce::int64 totalSamples, int channels = 8, float level = 0.5f)
 {
@@ -221,8 +199,8 @@ TEST (LoadFile, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatItHolds)
     for (const auto& c : cases)
     {
         const auto file = folder.file (c.name);
-        ASSERT_TRUE (file.replaceWithData (wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getData(),
-                                           wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getSize()));
+        ASSERT_TRUE (file.replaceWithData (AudioFixtures::wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getData(),
+                                           AudioFixtures::wavBytes (3, 32, 1, floats (samples), c.declaredBytes).getSize()));
         ProcessorTypeI processor;
         loadInto (processor, file);
 
@@ -268,7 +246,7 @@ TEST (LoadFile, WarnsOfDroppedChannelsAndOfNearSilence)
     {
         const auto file = folder.file (c.name);
         std::vector<float> samples ((size_t) (1000 * c.channels), c.level);
-        const auto bytes = wavBytes (3, 32, c.channels, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
+        const auto bytes = AudioFixtures::wavBytes (3, 32, c.channels, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
         for (const auto keptInFile : { false, true })
@@ -295,7 +273,7 @@ TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
     samples[10] = std::numeric_limits<float>::quiet_NaN();
     samples[20] = std::numeric_limits<float>::infinity();
     samples[30] = -std::numeric_limits<float>::infinity();
-    const auto bytes = wavBytes (3, 32, 1, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
+    const auto bytes = AudioFixtures::wavBytes (3, 32, 1, floats (samples), (juce::uint32) (samples.size() * sizeof (float)));
     const auto file = folder.file ("nan.wav");
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
@@ -313,7 +291,7 @@ TEST (LoadFile, SamplesThatAreNotNumbersLoadAsSilenceWithAWarning)
 TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
 {
     AudioFixtures::ScratchFolder folder;
-    const auto locked = writeBytes (folder, "locked.wav", wavBytes (3, 32, 1, floats (std::vector<float> (100, 0.1f)), 400));
+    const auto locked = writeBytes (folder, "locked.wav", AudioFixtures::wavBytes (3, 32, 1, floats (std::vector<float> (100, 0.1f)), 400));
     locked.setReadOnly (true);
     chmod (locked.getFullPathName().toRawUTF8(), 0);
     const auto folderNamedLikeATrack = folder.file ("album.wav");
@@ -323,15 +301,15 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
 
     const auto tail = "; the readable ones are WAV, AIFF, MP3 and FLAC";
     const std::pair<juce::File, juce::String> cases[] = {
-        { writeBytes (folder, "empty.wav", wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
-        { writeBytes (folder, "alaw.wav", wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
+        { writeBytes (folder, "empty.wav", AudioFixtures::wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
+        { writeBytes (folder, "alaw.wav", AudioFixtures::wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
         { writeBytes (folder, "song.ogg", juce::MemoryBlock ("OggS\0\2\0\0\0\0\0\0\0\0", 14)), "unsupported format (Ogg)" + juce::String (tail) },
         { writeBytes (folder, "song.m4a", juce::MemoryBlock ("\0\0\0\x18" "ftypM4A \0\0\0\0", 16)), "unsupported format (MP4/M4A)" + juce::String (tail) },
         { writeBytes (folder, "notes.wav", juce::MemoryBlock ("this is not audio", 17)), "not a recognisable audio file" + juce::String (tail) },
         { writeBytes (folder, "cut.flac", juce::MemoryBlock ("fLaC\0\0", 6)), "a damaged FLAC file" },
         // 69 GB of samples: more than half the memory of any machine this runs on.
         { writeBytes (folder, "endless.flac", flacDeclaring (std::numeric_limits<int>::max())), "there is not enough memory to load it (it declares 13.5 hours)" },
-        { writeBytes (folder, "twelve.wav", wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
+        { writeBytes (folder, "twelve.wav", AudioFixtures::wavBytes (1, 12, 1, juce::MemoryBlock (300, true), 300)), "its 12-bit samples are not supported (8, 16, 24 or 32 bits are)" },
         { folderNamedLikeATrack, "it is a folder" },
         { pipe, "it is not a regular file (a device or a pipe, say)" },
         { locked, getuid() == 0 ? "" : "permission denied" }, // root reads anything
@@ -448,12 +426,12 @@ TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
         juce::File file;
         juce::String failure; // empty: it loads
     } cases[] = {
-        { writeBytes (folder, "alaw.mp3", wavBytes (6, 8, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (A-law WAV)" + tail },
-        { writeBytes (folder, "adpcm.wav", wavBytes (2, 4, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (ADPCM WAV)" + tail },
+        { writeBytes (folder, "alaw.mp3", AudioFixtures::wavBytes (6, 8, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (A-law WAV)" + tail },
+        { writeBytes (folder, "adpcm.wav", AudioFixtures::wavBytes (2, 4, 1, juce::MemoryBlock (3000, true), 3000)), "unsupported format (ADPCM WAV)" + tail },
         { writeBytes (folder, "alaw.aif", aifc.getMemoryBlock()), "unsupported format (A-law AIFC)" + tail },
         { writeBytes (folder, "wave64.wav", wave64), "unsupported format (Wave64)" + tail },
-        { writeBytes (folder, "half-float.wav", wavBytes (3, 16, 1, juce::MemoryBlock (2000, true), 2000)), "a damaged WAV file: its header calls 16-bit samples floating point" },
-        { writeBytes (folder, "double.wav", wavBytes (3, 64, 1, { doubles.data(), doubles.size() * sizeof (double) }, 8000)), {} },
+        { writeBytes (folder, "half-float.wav", AudioFixtures::wavBytes (3, 16, 1, juce::MemoryBlock (2000, true), 2000)), "a damaged WAV file: its header calls 16-bit samples floating point" },
+        { writeBytes (folder, "double.wav", AudioFixtures::wavBytes (3, 64, 1, { doubles.data(), doubles.size() * sizeof (double) }, 8000)), {} },
     };
     for (const auto& c : cases)
     {
@@ -495,7 +473,7 @@ TEST (LoadFile, ATrackKeptInItsFileMastersAsTheHeldTrackDoes)
     for (size_t i = 0; i < withHoles.size(); ++i)
         withHoles[i] = 0.4f * std::sin (0.013f * (float) i);
     withHoles[500] = std::numeric_limits<float>::quiet_NaN();
-    const auto holes = wavBytes (3, 32, 1, floats (withHoles), (juce::uint32) (withHoles.size() * sizeof (float)));
+    const auto holes = AudioFixtures::wavBytes (3, 32, 1, floats (withHoles), (juce::uint32) (withHoles.size() * sizeof (float)));
     ASSERT_TRUE (folder.file ("holes.wav").replaceWithData (holes.getData(), holes.getSize()));
     ASSERT_TRUE (AudioFixtures::write (folder.file ("stereo.wav"), AudioFixtures::tone (2, 3 * 44100, 44100.0), 44100.0));
     ASSERT_TRUE (AudioFixtures::write (folder.file ("mono48.flac"), AudioFixtures::tone (1, 2 * 48000, 48000.0), 48000.0));
@@ -606,15 +584,10 @@ TEST (LoadFile, ATrackKeptInAFileThatChangedAfterItsLoadIsNotMastered)
 TEST (LoadFile, RatesOutsideWhatCanBeProcessedAreRefusedWithTheRate)
 {
     AudioFixtures::ScratchFolder folder;
-    // The rate is the fmt chunk's 32 bits at byte 24.
     const auto wavAt = [] (int bits, juce::uint32 rate)
     {
         const auto bytes = (size_t) 8000 * (size_t) bits / 8;
-        auto wav = wavBytes (bits == 64 ? 3 : 1, bits, 1, juce::MemoryBlock (bytes, true), (juce::uint32) bytes);
-        auto* field = static_cast<juce::uint8*> (wav.getData()) + 24;
-        for (int i = 0; i < 4; ++i)
-            field[i] = (juce::uint8) (rate >> (8 * i));
-        return wav;
+        return AudioFixtures::wavBytes (bits == 64 ? 3 : 1, bits, 1, juce::MemoryBlock (bytes, true), (juce::uint32) bytes, rate);
     };
     const struct
     {
@@ -667,9 +640,9 @@ TEST (LoadFile, AFileCutWhileItStreamsGivesWhatWasRead)
         juce::MemoryBlock bytes;
         int bytesPerFrame;
     } cases[] = {
-        { "pcm.wav", wavBytes (1, 16, 1, juce::MemoryBlock ((size_t) frames * 2, true), (juce::uint32) frames * 2), 2 },
-        { "float.wav", wavBytes (3, 32, 1, floats (samples), (juce::uint32) frames * 4), 4 },
-        { "double.wav", wavBytes (3, 64, 1, juce::MemoryBlock ((size_t) frames * 8, true), (juce::uint32) frames * 8), 8 },
+        { "pcm.wav", AudioFixtures::wavBytes (1, 16, 1, juce::MemoryBlock ((size_t) frames * 2, true), (juce::uint32) frames * 2), 2 },
+        { "float.wav", AudioFixtures::wavBytes (3, 32, 1, floats (samples), (juce::uint32) frames * 4), 4 },
+        { "double.wav", AudioFixtures::wavBytes (3, 64, 1, juce::MemoryBlock ((size_t) frames * 8, true), (juce::uint32) frames * 8), 8 },
     };
     constexpr int kept = 100000;
     for (const auto& c : cases)

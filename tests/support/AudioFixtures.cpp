@@ -41,6 +41,28 @@ bool writeWithFormat (juce::AudioFormat& format, const juce::File& file, const j
 }
 }
 
+juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const juce::MemoryBlock& data, juce::uint32 declaredBytes,
+                            juce::uint32 sampleRate)
+{
+    juce::MemoryOutputStream out;
+    // The header's fields are as wide as the format makes them; what does not fit is cut, as a careless writer would.
+    const auto blockAlign = (juce::uint64) channels * (juce::uint64) bitsPerSample / 8;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (juce::uint32) std::min<juce::uint64> (36u + (juce::uint64) declaredBytes, 0xFFFFFFFFu));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) format);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (juce::uint32) (sampleRate * blockAlign));
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bitsPerSample);
+    out.write ("data", 4);
+    out.writeInt ((int) declaredBytes);
+    out.write (data.getData(), data.getSize());
+    return out.getMemoryBlock();
+}
+
 bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     if (auto format = formatFor (file))

@@ -12,6 +12,12 @@ juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, flo
 // .wav, .aif/.aiff, .flac, or .mp3 (through the lame encoder). True on success.
 bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+// A WAV file written by hand: `format` 1 (integer PCM) or 3 (float), the
+// data chunk declaring `declaredBytes` whatever follows it. Its fields take
+// what they are given, however absurd (65535 channels, 4 GHz).
+juce::MemoryBlock wavBytes (int format, int bitsPerSample, int channels, const juce::MemoryBlock& data, juce::uint32 declaredBytes,
+                            juce::uint32 sampleRate = 44100);
+
 // A reader for any format the processor decodes; null when none can.
 std::unique_ptr<juce::AudioFormatReader> reader (const juce::File& file);
 
