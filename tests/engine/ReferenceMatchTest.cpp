@@ -168,6 +168,23 @@ TEST_F (ReferenceMatch, MasterTakesOnTheReferencesBalanceWidthAndLoudness)
     }
 }
 
+// A reference with far more bass than the track: the correction's boosts
+// cost loudness the drive cannot win back, and a target out of reach says so.
+TEST_F (ReferenceMatch, ATargetOutOfReachNamesWhatTheCorrectionCosts)
+{
+    const auto track = mixLikeTrack (20.0);
+    auto processor = holding (tilted (track, -12.0), 0.5f);
+    // The tilt twice: 6 dB more bass than the track, 5 dB less top.
+    processor->reference = std::make_shared<const MeasuredTrack> (measured (tilted (tilted (track, 0.0), 0.0)));
+    processor->targetLoudness = -5.0;
+    processor->process();
+    ASSERT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
+    const auto& shortfall = processor->loudnessShortfall;
+    EXPECT_TRUE (shortfall.startsWith ("the full LOUDNESS drive reaches ")) << shortfall;
+    EXPECT_TRUE (shortfall.contains ("; the tone correction toward the reference takes ")) << shortfall;
+    EXPECT_GT (shortfall.fromLastOccurrenceOf ("takes ", false, false).getDoubleValue(), 0.0) << shortfall;
+}
+
 TEST_F (ReferenceMatch, UnusableReferencesAreRefusedWithTheirReason)
 {
     AudioFixtures::ScratchFolder folder;

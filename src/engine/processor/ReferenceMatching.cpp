@@ -5,6 +5,9 @@ namespace
 // What the last correction may cost in loudness, about: a third of a LU
 // was seen, on tracks far from their reference.
 constexpr double refinementHeadroomLu = 0.5;
+
+// A correction that costs less than this is not what holds a target back.
+constexpr double minimumNamedCostLu = 0.1;
 }
 
 LoudnessSearch masterToReference (
@@ -24,9 +27,14 @@ LoudnessSearch masterToReference (
     if (! spectrum)
         return searchLoudness (targetLufs, chosenDrive, [&] (float drive) { return nextPass (drive, nullptr); });
 
+    // The correction comes after the drive: what its boosts add to the
+    // peaks the ceiling stage turns down is loudness no drive wins back.
+    const auto uncorrected = measured->processedLoudness();
     const auto correction = std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference), measured->sampleRate());
     if (! measured->correct (correction))
         return { nullptr, 1, {} };
+    const auto corrected = measured->processedLoudness();
+    const auto correctionCostLu = uncorrected && corrected ? *uncorrected - *corrected : 0.0;
 
     // The search starts at the chosen drive: the pass in hand. It aims a
     // little above the target, for the last correction to take back.
@@ -44,5 +52,8 @@ LoudnessSearch masterToReference (
                                                                                search.pass->sampleRate())))
             return { nullptr, search.passes, {} };
     search.shortfall = bringDownTo (*search.pass, targetLufs);
+    if (search.shortfall.isNotEmpty() && correctionCostLu >= minimumNamedCostLu)
+        search.shortfall += "; the tone correction toward the reference takes " + juce::String (correctionCostLu, 1)
+                            + " LU of loudness (its boosts raise the peaks the ceiling holds)";
     return search;
 }
