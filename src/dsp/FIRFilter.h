@@ -30,14 +30,17 @@ public:
         cutoff = cutoffHz;
         omega = cutoff * juce::MathConstants<double>::pi / (sampleRate / 2.0);
         reset();
-
-        // No window and no normalisation: the ideal sinc, truncated. For even
-        // lengths e is never 0.
         for (int i = 0; i < numTaps; ++i)
-        {
-            const auto e = i - (numTaps - 1) / 2.0;
-            coefficients[(size_t) i] = T ((float) (std::sin (omega * e) / (juce::MathConstants<double>::pi * e)));
-        }
+            coefficients[(size_t) i] = T (tap (i, numTaps, omega));
+    }
+
+    // Tap i of a `taps`-long lowpass at `omega` (radians per sample): the
+    // ideal sinc, truncated, with no window and no normalisation. For even
+    // lengths e is never 0. Free of allocation, for retuning on the audio thread.
+    static float tap (int i, int taps, double omega) noexcept
+    {
+        const auto e = i - (taps - 1) / 2.0;
+        return (float) (std::sin (omega * e) / (juce::MathConstants<double>::pi * e));
     }
 
     // Lengths that are not a power of two from 2 to 4096 keep the old mask;

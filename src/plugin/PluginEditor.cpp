@@ -30,8 +30,9 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
     styleComboBox (presetBox);
     for (int program = 0; program < plugin.getNumPrograms(); ++program)
         presetBox.addItem (plugin.getProgramName (program), program + 1);
-    presetBox.setSelectedId (plugin.getCurrentProgram() + 1, juce::dontSendNotification);
-    presetBox.onChange = [this] { plugin.setCurrentProgram (presetBox.getSelectedId() - 1); };
+    if (const auto program = plugin.getChosenProgram())
+        presetBox.setSelectedId (*program + 1, juce::dontSendNotification);
+    presetBox.onChange = [this] { plugin.loadProgram (presetBox.getSelectedId() - 1); };
     addAndMakeVisible (presetBox);
 
     ceilingLabel.setText ("CEILING", juce::dontSendNotification);

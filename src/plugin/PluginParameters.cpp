@@ -8,6 +8,36 @@
 
 namespace PluginParameters
 {
+namespace
+{
+// The knobs' labels read "3.0db"; a host's list reads "3.0 dB".
+juce::String hostText (int index, float value)
+{
+    const auto text = parameterText (index, value);
+    for (const auto* unit : { "db", "hz", "ms", "%" })
+        if (text.endsWith (unit))
+            return text.dropLastCharacters ((int) strlen (unit)) + " " + unitOf (index);
+    return text;
+}
+}
+
+juce::String unitOf (int masteringIndex)
+{
+    switch (masteringIndex)
+    {
+        case MasteringParameter::lowCut:
+        case MasteringParameter::lowCutStereo: return "Hz";
+        case MasteringParameter::lowGain:
+        case MasteringParameter::bodyGain:
+        case MasteringParameter::brightness:
+        case MasteringParameter::loudness:
+        case MasteringParameter::ceiling: return "dB";
+        case MasteringParameter::clarity: return "%";
+        case MasteringParameter::loudnessRelease: return "ms";
+        default: return {};
+    }
+}
+
 juce::String idOf (int masteringIndex)
 {
     return juce::String (std::string (masteringParameterName (masteringIndex)));
@@ -18,13 +48,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     static const char* const names[] = { "LOW FREQ CUT", "SUB ENHANCE", "BODY LEVEL", "CLARITY", "BRIGHTNESS", "LOUDNESS", "COMPRESSION",
                                          "QUALITY", "MONO BASS FREQ", "LOUDNESS RELEASE", "CEILING", "TRUE PEAK" };
     const auto defaults = controlParameters (factoryPresets().front());
-    const auto textOf = [] (int index) { return [index] (float value, int) { return parameterText (index, value); }; };
+    const auto attributes = [] (int index)
+    {
+        return juce::AudioParameterFloatAttributes().withLabel (unitOf (index)).withStringFromValueFunction (
+            [index] (float value, int) { return hostText (index, value); });
+    };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { inputGainId, 1 }, "INPUT GAIN", juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f), 0.0f,
         juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (
-            [] (float value, int) { return juce::String (value, 1) + "db"; })));
+            [] (float value, int) { return juce::String (value, 1) + " dB"; })));
 
     for (int index = 0; index < masteringParameterCount; ++index)
     {
@@ -34,12 +68,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
             layout.add (std::make_unique<juce::AudioParameterBool> (id, names[index], value > 0.5f));
         else if (index == MasteringParameter::ceiling)
             layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (-6.0f, 0.0f, 0.01f),
-                                                                     value,
-                                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (textOf (index))));
+                                                                     value, attributes (index)));
         else
             layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (0.0f, 1.0f, knobStep (index)),
-                                                                     value,
-                                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (textOf (index))));
+                                                                     value, attributes (index)));
     }
     return layout;
 }

@@ -11,6 +11,9 @@ namespace PluginParameters
 {
 inline const juce::String inputGainId = "inputGain";
 
+// The unit a host shows beside a mastering parameter's value, if it has one.
+juce::String unitOf (int masteringIndex);
+
 // Stored in a project, so never renamed: new parameters only join.
 juce::String idOf (int masteringIndex);
 

@@ -6,7 +6,6 @@
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
 
-#include <chrono>
 #include <limits>
 
 namespace
@@ -14,10 +13,8 @@ namespace
 // Gains glide over this long: no zipper noise, and no lag a person hears.
 constexpr double gainGlideSeconds = 0.05;
 
-// How often the designer looks for changes that need new filters.
-constexpr auto designerPeriod = std::chrono::milliseconds (20);
-
 const juce::Identifier stateTag { "VelmoraPluginState" };
+const juce::Identifier programTag { "program" };
 }
 
 VelmoraPluginProcessor::VelmoraPluginProcessor()
@@ -29,16 +26,10 @@ VelmoraPluginProcessor::VelmoraPluginProcessor()
     for (int index = 0; index < masteringParameterCount; ++index)
         masteringValues[(size_t) index] = parameters.getRawParameterValue (PluginParameters::idOf (index));
     inputGainDb = parameters.getRawParameterValue (PluginParameters::inputGainId);
-    lastParameters = currentParameters();
-    chain.prepare (lastParameters, rate);
-    setLatencySamples (chain.latencyFrames());
-    startDesigner();
+    prepareAt (rate);
 }
 
-VelmoraPluginProcessor::~VelmoraPluginProcessor()
-{
-    stopDesigner();
-}
+VelmoraPluginProcessor::~VelmoraPluginProcessor() = default;
 
 ParameterSet VelmoraPluginProcessor::currentParameters() const
 {
@@ -50,22 +41,23 @@ ParameterSet VelmoraPluginProcessor::currentParameters() const
 
 void VelmoraPluginProcessor::prepareToPlay (double sampleRate, int)
 {
-    stopDesigner();
+    prepareAt (sampleRate);
+}
+
+void VelmoraPluginProcessor::prepareAt (double sampleRate)
+{
     rate = sampleRate;
     lastParameters = currentParameters();
     chain.prepare (lastParameters, rate);
-    retunings.withdraw();
-    setLatencySamples (chain.latencyFrames());
-
-    bypassDelay.setSize (2, std::max (1, chain.latencyFrames()));
-    bypassDelay.clear();
-    bypassPosition = 0;
+    ceilingLimiter.prepare (rate);
+    const auto latency = chain.latencyFrames() + ceilingLimiter.latencyFrames();
+    setLatencySamples (latency);
+    bypassFade.prepare (latency, RealtimeMasteringChain::chunkFrames, rate);
 
     inputGain.reset (rate, gainGlideSeconds);
     inputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputGainDb->load()));
     ceilingGain.reset (rate, gainGlideSeconds);
     ceilingGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
-    startDesigner();
 }
 
 void VelmoraPluginProcessor::releaseResources() {}
@@ -77,18 +69,27 @@ bool VelmoraPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
            && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
 }
 
-void VelmoraPluginProcessor::retuneOnChange()
+void VelmoraPluginProcessor::retuneOnChange() noexcept
 {
-    retunings.takeNewest ([this] (RealtimeMasteringChain::Retuning& retuning) { chain.retune (retuning); });
     const auto now = currentParameters();
     if (now != lastParameters)
     {
         lastParameters = now;
-        parametersChanged.store (true, std::memory_order_release);
+        chain.retune (now);
     }
 }
 
 void VelmoraPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    master (buffer, false);
+}
+
+void VelmoraPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    master (buffer, true);
+}
+
+void VelmoraPluginProcessor::master (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     retuneOnChange();
@@ -101,11 +102,13 @@ void VelmoraPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     inputGain.setTargetValue (juce::Decibels::decibelsToGain (inputGainDb->load()));
-    inputGain.applyGain (buffer, frames);
-    // The host's level takes the place of a track's robust peak: nothing is clipped.
-    chain.process (buffer.getArrayOfWritePointers(), channels, frames, std::numeric_limits<float>::max(), 1.0f);
     ceilingGain.setTargetValue (juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
-    ceilingGain.applyGain (buffer, frames);
+    // The chunks keep the bypass fade's buffers a fixed size, whatever block the host sends.
+    for (int done = 0; done < frames; done += RealtimeMasteringChain::chunkFrames)
+    {
+        std::array<float*, 2> chunk { buffer.getWritePointer (0, done), buffer.getWritePointer (channels - 1, done) };
+        masterChunk (chunk.data(), channels, std::min (RealtimeMasteringChain::chunkFrames, frames - done), bypassed);
+    }
 
     auto peak = outputPeak.load (std::memory_order_relaxed);
     for (int channel = 0; channel < channels; ++channel)
@@ -113,54 +116,20 @@ void VelmoraPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     outputPeak.store (peak, std::memory_order_relaxed);
 }
 
-void VelmoraPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VelmoraPluginProcessor::masterChunk (float* const* channels, int numChannels, int frames, bool bypassed) noexcept
 {
-    const auto delay = bypassDelay.getNumSamples();
-    if (delay == 0)
-        return; // not prepared yet: the input passes as it is
-    const auto channels = std::min (2, buffer.getNumChannels());
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            auto* held = bypassDelay.getWritePointer (channel);
-            const auto incoming = buffer.getSample (channel, i);
-            buffer.setSample (channel, i, held[bypassPosition]);
-            held[bypassPosition] = incoming;
-        }
-        bypassPosition = (bypassPosition + 1) % delay;
-    }
-}
+    bypassFade.takeInput (channels, numChannels, frames);
 
-void VelmoraPluginProcessor::startDesigner()
-{
-    designerStopping = false;
-    designer = std::thread ([this]
-    {
-        std::unique_lock<std::mutex> hold (designerLock);
-        while (! designerStopping)
-        {
-            designerWake.wait_for (hold, designerPeriod, [this] { return designerStopping; });
-            if (! designerStopping && parametersChanged.exchange (false, std::memory_order_acq_rel))
-                designRetunings();
-        }
-    });
-}
+    // The chain runs while bypassed too, so that coming back finds it in step.
+    juce::AudioBuffer<float> chunk (channels, numChannels, frames);
+    inputGain.applyGain (chunk, frames);
+    // The host's level takes the place of a track's robust peak: nothing is clipped.
+    chain.process (channels, numChannels, frames, std::numeric_limits<float>::max(), 1.0f);
+    ceilingGain.applyGain (chunk, frames);
+    ceilingLimiter.process (channels, numChannels, frames,
+                            juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
 
-void VelmoraPluginProcessor::stopDesigner()
-{
-    {
-        const std::lock_guard<std::mutex> hold (designerLock);
-        designerStopping = true;
-    }
-    designerWake.notify_all();
-    if (designer.joinable())
-        designer.join();
-}
-
-void VelmoraPluginProcessor::designRetunings()
-{
-    retunings.offer (std::make_unique<RealtimeMasteringChain::Retuning> (RealtimeMasteringChain::retuningFor (currentParameters(), rate)));
+    bypassFade.mix (channels, numChannels, frames, bypassed);
 }
 
 juce::AudioProcessorEditor* VelmoraPluginProcessor::createEditor()
@@ -175,13 +144,22 @@ int VelmoraPluginProcessor::getNumPrograms()
 
 void VelmoraPluginProcessor::setCurrentProgram (int index)
 {
+    if (chosenProgram != index)
+        loadProgram (index);
+}
+
+void VelmoraPluginProcessor::loadProgram (int index)
+{
     if (index < 0 || index >= getNumPrograms())
         return;
-    currentProgram = index;
+    chosenProgram = index;
     const auto values = controlParameters (factoryPresets()[(size_t) index]);
     for (int parameter = 0; parameter < masteringParameterCount; ++parameter)
         if (auto* target = parameters.getParameter (PluginParameters::idOf (parameter)))
             target->setValueNotifyingHost (target->convertTo0to1 (values[(size_t) parameter]));
+    // Hosts that chose the program themselves may not hear the values set
+    // inside their own call: they read them all again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String VelmoraPluginProcessor::getProgramName (int index)
@@ -191,15 +169,25 @@ const juce::String VelmoraPluginProcessor::getProgramName (int index)
 
 void VelmoraPluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    if (chosenProgram)
+        state.setProperty (programTag, *chosenProgram, nullptr);
+    else
+        state.removeProperty (programTag, nullptr);
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
 void VelmoraPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Unknown parameters are ignored; a state that cannot be read leaves the parameters as they are.
-    if (const auto xml = readPluginState (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateTag))
-        applyPluginState (*xml, getParameters());
+    // Unknown parameters are ignored; a state that cannot be read leaves the
+    // parameters as they are.
+    const auto xml = readPluginState (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateTag))
+        return;
+    applyPluginState (*xml, getParameters());
+    const auto program = xml->getIntAttribute (programTag, -1);
+    chosenProgram = program >= 0 && program < getNumPrograms() ? std::optional<int> (program) : std::nullopt;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -111,16 +111,21 @@ TEST (RealtimeChain, RetuningSoundsLikePreparingWithTheNewSettings)
         auto next = settings;
         next[(size_t) knob] = knob == MasteringParameter::quality ? 0.0f : 0.9f;
 
-        RealtimeMasteringChain retuned, prepared;
-        retuned.prepare (settings, 48000.0);
+        // Handed over from where allocating is allowed, or made in place on the audio thread.
+        RealtimeMasteringChain handedOver, inPlace, prepared;
+        handedOver.prepare (settings, 48000.0);
         auto retuning = RealtimeMasteringChain::retuningFor (next, 48000.0);
-        retuned.retune (retuning);
+        handedOver.retune (retuning);
+        inPlace.prepare (settings, 48000.0);
+        inPlace.retune (next);
         prepared.prepare (next, 48000.0);
 
-        const auto a = played (retuned, input, 512);
+        const auto a = played (handedOver, input, 512);
         const auto b = played (prepared, input, 512);
+        const auto c = played (inPlace, input, 512);
         for (size_t i = 0; i < a[0].size(); i += 11)
             ASSERT_NEAR (a[0][i], b[0][i], 1.0e-6f) << masteringParameterName (knob) << ", frame " << i;
+        EXPECT_EQ (c, a) << masteringParameterName (knob);
     }
 }
 

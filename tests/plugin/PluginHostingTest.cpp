@@ -1,6 +1,7 @@
 // The built LV2 and VST3 bundles loaded through JUCE's own hosts, as a DAW
 // loads them, and held to the engine's realtime chain run directly.
 #include "AllocationCounter.h"
+#include "dsp/CeilingLimiter.h"
 #include "engine/chain/RealtimeMasteringChain.h"
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
@@ -116,6 +117,40 @@ void settle (juce::AudioProcessor& plugin, int blockSize)
     }
 }
 
+// What the plugin does, run directly on the engine: the chain, the ceiling
+// as a gain, then the last limiter at the ceiling.
+struct DirectMaster
+{
+    RealtimeMasteringChain chain;
+    DSP::CeilingLimiter limiter;
+    float ceiling;
+
+    DirectMaster (const ParameterSet& values, double rate) : ceiling (juce::Decibels::decibelsToGain (values[MasteringParameter::ceiling]))
+    {
+        chain.prepare (values, rate);
+        limiter.prepare (rate);
+    }
+
+    int latencyFrames() const { return chain.latencyFrames() + limiter.latencyFrames(); }
+
+    void process (juce::AudioBuffer<float>& buffer, int start, int frames)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, frames);
+        chain.process (part.getArrayOfWritePointers(), 2, frames, std::numeric_limits<float>::max(), 1.0f);
+        part.applyGain (ceiling);
+        limiter.process (part.getArrayOfWritePointers(), 2, frames, ceiling);
+    }
+};
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
+{
+    float worst = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = from; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+    return worst;
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format> {};
 }
 
@@ -144,28 +179,196 @@ TEST_P (HostedPlugin, MastersAsTheEngineChainAtEveryRateAndBlockSize)
         parameterNamed (*plugin, "CEILING")->setValue (5.0f / 6.0f); // -1 dB on -6..0
         settle (*plugin, 512);
 
-        RealtimeMasteringChain chain;
-        chain.prepare (values, c.rate);
-        EXPECT_EQ (plugin->getLatencySamples(), chain.latencyFrames()) << c.rate;
+        DirectMaster engine (values, c.rate);
+        EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames()) << c.rate;
 
         const auto input = fixture (c.rate, c.sizes.front() == 1 ? 0.1f : 0.4f);
         const auto run = runPlugin (*plugin, input, c.sizes);
         const auto& hosted = run.output;
         auto direct = input;
-        chain.process (direct.getArrayOfWritePointers(), 2, direct.getNumSamples(), std::numeric_limits<float>::max(), 1.0f);
-        direct.applyGain (juce::Decibels::decibelsToGain (-1.0f));
+        engine.process (direct, 0, direct.getNumSamples());
 
-        float worst = 0.0f;
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (hosted.getSample (channel, i) - direct.getSample (channel, i)));
-        EXPECT_LT (worst, 1.0e-6f) << c.rate << " Hz, blocks of " << c.sizes.front();
+        EXPECT_LT (largestDifference (hosted, direct), 1.0e-6f) << c.rate << " Hz, blocks of " << c.sizes.front();
         EXPECT_GT (hosted.getMagnitude (0, input.getNumSamples()), 0.1f);
         EXPECT_LE (hosted.getMagnitude (0, input.getNumSamples()), juce::Decibels::decibelsToGain (-1.0f)) << "over the ceiling";
         EXPECT_LE (run.allocations, run.blocks * (std::size_t) GetParam().wrapperAllocationsPerBlock)
             << c.rate << " Hz, blocks of " << c.sizes.front();
         plugin->releaseResources();
     }
+}
+
+// CEILING is a promise to the mix bus: hot settings and lone peaks far
+// over it, at any rate and block size, and not one sample passes it.
+TEST_P (HostedPlugin, NoSampleEverPassesTheCeiling)
+{
+    const struct
+    {
+        double rate;
+        std::vector<int> sizes;
+        float ceilingDb, inputGainDb, loudness;
+    } cases[] = { { 44100.0, { 512 }, -0.3f, 12.0f, 1.0f },
+                  { 48000.0, { 37, 1000, 1 }, -1.0f, 18.0f, 0.8f },
+                  { 96000.0, { 64 }, -3.0f, 24.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        auto plugin = loadPlugin (GetParam(), c.rate, 1024);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (c.rate, 1024);
+        parameterNamed (*plugin, "CEILING")->setValue ((c.ceilingDb + 6.0f) / 6.0f);
+        parameterNamed (*plugin, "INPUT GAIN")->setValue ((c.inputGainDb + 24.0f) / 48.0f);
+        parameterNamed (*plugin, "LOUDNESS")->setValue (c.loudness);
+        settle (*plugin, 512);
+
+        // Lone peaks far over everything else: the chain's own limiter lets
+        // part of them through once its envelope has released.
+        auto input = fixture (c.rate, 0.5f);
+        for (int i = (int) (c.rate * 0.05); i < input.getNumSamples(); i += (int) (c.rate * 0.07))
+            input.setSample (i % 2, i, 2.0f);
+        const auto run = runPlugin (*plugin, input, c.sizes);
+        const auto ceiling = juce::Decibels::decibelsToGain (c.ceilingDb) * (1.0f + 1.0e-6f);
+        EXPECT_LE (run.output.getMagnitude (0, run.output.getNumSamples()), ceiling) << c.rate;
+        EXPECT_LE (run.output.getMagnitude (1, run.output.getNumSamples()), ceiling) << c.rate;
+        EXPECT_GT (run.output.getMagnitude (0, run.output.getNumSamples()), 0.9f * ceiling) << "a case too tame to show anything";
+    }
+}
+
+// A parameter change is heard from the block it arrives in, in an offline
+// render as in realtime, and two renders of one session are the same.
+TEST_P (HostedPlugin, AutomationLandsAtTheBlockItArrivesIn)
+{
+    constexpr int blockSize = 512, changeBlock = 40;
+    auto values = controlParameters (factoryPresets().front());
+    values[MasteringParameter::loudness] = 0.3f;
+    const auto input = fixture (44100.0, 1.0f);
+
+    const auto render = [&]
+    {
+        auto plugin = loadPlugin (GetParam(), 44100.0, blockSize);
+        EXPECT_NE (plugin, nullptr);
+        plugin->setNonRealtime (true);
+        plugin->prepareToPlay (44100.0, blockSize);
+        auto* loudness = parameterNamed (*plugin, "LOUDNESS");
+        loudness->setValue (0.3f);
+        settle (*plugin, blockSize);
+
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int block = 0; block * blockSize < output.getNumSamples(); ++block)
+        {
+            if (block == changeBlock)
+                loudness->setValue (0.9f);
+            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, block * blockSize,
+                                           std::min (blockSize, output.getNumSamples() - block * blockSize));
+            plugin->processBlock (part, midi);
+        }
+        return output;
+    };
+    const auto first = render();
+    const auto second = render();
+
+    DirectMaster engine (values, 44100.0);
+    auto direct = input;
+    const auto changeFrame = changeBlock * blockSize;
+    engine.process (direct, 0, changeFrame);
+    auto changed = values;
+    changed[MasteringParameter::loudness] = 0.9f;
+    engine.chain.retune (changed);
+    engine.process (direct, changeFrame, direct.getNumSamples() - changeFrame);
+
+    EXPECT_LT (largestDifference (first, direct), 1.0e-6f);
+    EXPECT_EQ (largestDifference (first, second), 0.0f);
+}
+
+// Bypass switched while playing fades to the input, in line, and back to
+// the mastered output: no silence, no audio left from an earlier bypass.
+TEST_P (HostedPlugin, BypassFadesBothWaysWithoutSilenceOrStaleAudio)
+{
+    constexpr int blockSize = 512, fadeFrames = 221; // 5 ms
+    const auto input = fixture (44100.0, 1.5f);
+    const auto render = [&] (const std::vector<std::pair<int, bool>>& switches)
+    {
+        auto plugin = loadPlugin (GetParam(), 44100.0, blockSize);
+        EXPECT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, blockSize);
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int block = 0; block * blockSize < output.getNumSamples(); ++block)
+        {
+            for (const auto& [at, bypassed] : switches)
+                if (at == block)
+                    parameterNamed (*plugin, "Bypass")->setValue (bypassed ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, block * blockSize,
+                                           std::min (blockSize, output.getNumSamples() - block * blockSize));
+            plugin->processBlock (part, midi);
+        }
+        return std::pair { output, plugin->getLatencySamples() };
+    };
+    const auto [mastered, latency] = render ({});
+    // Twice: a second bypass must not bring back what the first one held.
+    const auto [switched, unused] = render ({ { 20, true }, { 50, false }, { 80, true }, { 100, false } });
+
+    const auto delayedInput = [&] (int channel, int i) { return i < latency ? 0.0f : input.getSample (channel, i - latency); };
+    for (const auto& [on, off] : { std::pair { 20, 50 }, std::pair { 80, 100 } })
+    {
+        float fromInput = 0.0f, fromMaster = 0.0f, outside = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = on * blockSize + fadeFrames; i < off * blockSize; ++i)
+                fromInput = std::max (fromInput, std::abs (switched.getSample (channel, i) - delayedInput (channel, i)));
+            for (int i = off * blockSize + fadeFrames; i < (off + 10) * blockSize; ++i)
+                fromMaster = std::max (fromMaster, std::abs (switched.getSample (channel, i) - mastered.getSample (channel, i)));
+            // While fading, every sample lies between the two it fades between.
+            for (const auto start : { on * blockSize, off * blockSize })
+                for (int i = start; i < start + fadeFrames; ++i)
+                {
+                    const auto a = mastered.getSample (channel, i), b = delayedInput (channel, i);
+                    const auto y = switched.getSample (channel, i);
+                    outside = std::max (outside, std::max (y - std::max (a, b), std::min (a, b) - y));
+                }
+        }
+        EXPECT_EQ (fromInput, 0.0f) << "bypassed at block " << on;
+        EXPECT_LT (fromMaster, 1.0e-6f) << "back at block " << off;
+        EXPECT_LT (outside, 1.0e-6f) << "fading at block " << on << " or " << off;
+    }
+}
+
+// Reopening a project, a host restores the state, then selects the program
+// it came from again: the edits made after that program stay.
+TEST_P (HostedPlugin, ARestoredStateOutlivesItsProgramChosenAgain)
+{
+    auto plugin = loadPlugin (GetParam(), 44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+    const auto edm = programNamed (*plugin, "EDM");
+    parameterNamed (*plugin, "LOUDNESS")->setValue (0.05f);
+    settle (*plugin, 512);
+    plugin->setCurrentProgram (edm);
+    settle (*plugin, 512);
+    const auto edmLoudness = parameterNamed (*plugin, "LOUDNESS")->getValue();
+    EXPECT_GT (std::abs (edmLoudness - 0.05f), 0.05f) << "a first choice of a program sets its values";
+
+    const std::pair<const char*, float> edits[] = { { "LOUDNESS", 0.15f }, { "CEILING", 0.5f }, { "MONO BASS FREQ", 0.7f } };
+    for (const auto& [name, value] : edits)
+        parameterNamed (*plugin, name)->setValue (value);
+    settle (*plugin, 512);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto reopened = loadPlugin (GetParam(), 44100.0, 512);
+    ASSERT_NE (reopened, nullptr);
+    reopened->prepareToPlay (44100.0, 512);
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*reopened, 512);
+    // An LV2 host selects a program by loading the preset's state: it is
+    // the host that replaces the parameters there, by design.
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        EXPECT_EQ (reopened->getCurrentProgram(), edm);
+        reopened->setCurrentProgram (edm);
+        settle (*reopened, 512);
+    }
+    for (const auto& [name, value] : edits)
+        EXPECT_NEAR (parameterNamed (*reopened, name)->getValue(), value, 1.0e-3f) << name;
 }
 
 TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)

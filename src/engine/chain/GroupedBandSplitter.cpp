@@ -11,6 +11,7 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
     lowpassCount = plan.lowpassCount;
     fastConvolution = useFastConvolution;
     lowpassTaps = designLowpasses (plan);
+    cutoffsHz = plan.cutoffsHz;
 
     for (auto& channel : channels)
     {
@@ -31,18 +32,25 @@ std::vector<std::vector<float>> GroupedBandSplitter::designLowpasses (const Band
 
 std::vector<float> GroupedBandSplitter::designLowpass (double cutoffHz) const
 {
+    std::vector<float> taps ((size_t) length);
+    designLowpassInto (taps, cutoffHz);
+    return taps;
+}
+
+void GroupedBandSplitter::designLowpassInto (std::vector<float>& taps, double cutoffHz) const noexcept
+{
     if (cutoffHz < rate / 2.0)
     {
-        DSP::FIRFilter<float> designer;
-        designer.design (length, rate, cutoffHz);
-        return designer.coefficients;
+        const auto omega = cutoffHz * juce::MathConstants<double>::pi / (rate / 2.0);
+        for (int i = 0; i < length; ++i)
+            taps[(size_t) i] = DSP::FIRFilter<float>::tap (i, length, omega);
+        return;
     }
 
     // Above Nyquist a lowpass passes everything: the dry path. The bands
     // above it are empty, rather than aliased back down.
-    std::vector<float> dry ((size_t) length, 0.0f);
-    dry[(size_t) (length / 2 - 1)] = 1.0f;
-    return dry;
+    std::fill (taps.begin(), taps.end(), 0.0f);
+    taps[(size_t) (length / 2 - 1)] = 1.0f;
 }
 
 void GroupedBandSplitter::setGains (const BandPlan& plan)
@@ -61,6 +69,7 @@ GroupedBandSplitter::Taps GroupedBandSplitter::designTaps (const BandPlan& plan,
     designer.lowpassCount = plan.lowpassCount;
     Taps taps;
     taps.lowpasses = designer.designLowpasses (plan);
+    taps.cutoffsHz = plan.cutoffsHz;
     taps.groups = designer.groupTapsFor (plan, taps.lowpasses);
     return taps;
 }
@@ -69,10 +78,32 @@ void GroupedBandSplitter::useTaps (Taps& taps) noexcept
 {
     std::swap (lowpassTaps, taps.lowpasses);
     std::swap (groupTaps, taps.groups);
+    std::swap (cutoffsHz, taps.cutoffsHz);
+}
+
+void GroupedBandSplitter::retune (const BandPlan& plan) noexcept
+{
+    // Only the lowest cutoff follows a knob: the rest are redesigned only
+    // if a plan ever moves them.
+    for (int k = 0; k < lowpassCount; ++k)
+        if (plan.cutoffsHz[(size_t) k] != cutoffsHz[(size_t) k])
+            designLowpassInto (lowpassTaps[(size_t) k], plan.cutoffsHz[(size_t) k]);
+    cutoffsHz = plan.cutoffsHz;
+    fillGroupTaps (plan, lowpassTaps, groupTaps);
 }
 
 std::array<std::vector<float>, 3> GroupedBandSplitter::groupTapsFor (const BandPlan& plan,
                                                                      const std::vector<std::vector<float>>& lowpasses) const
+{
+    std::array<std::vector<float>, 3> groups;
+    for (auto& taps : groups)
+        taps.assign ((size_t) length, 0.0f);
+    fillGroupTaps (plan, lowpasses, groups);
+    return groups;
+}
+
+void GroupedBandSplitter::fillGroupTaps (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses,
+                                         std::array<std::vector<float>, 3>& groups) const noexcept
 {
     std::array<double, BandPlan::maxLowpasses + 1> gains {};
     for (size_t band = 0; band < gains.size(); ++band)
@@ -87,9 +118,6 @@ std::array<std::vector<float>, 3> GroupedBandSplitter::groupTapsFor (const BandP
         return gains[(size_t) band] * (upper - (double) lowpasses[(size_t) band - 1][(size_t) i]);
     };
 
-    std::array<std::vector<float>, 3> groups;
-    for (auto& taps : groups)
-        taps.assign ((size_t) length, 0.0f);
     for (int i = 0; i < length; ++i)
     {
         groups[0][(size_t) i] = (float) (bandTap (1, i) + bandTap (2, i) + bandTap (3, i));
@@ -99,7 +127,6 @@ std::array<std::vector<float>, 3> GroupedBandSplitter::groupTapsFor (const BandP
             high += bandTap (band, i);
         groups[2][(size_t) i] = (float) high;
     }
-    return groups;
 }
 
 void GroupedBandSplitter::processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept

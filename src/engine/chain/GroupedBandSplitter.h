@@ -31,10 +31,15 @@ public:
     struct Taps
     {
         std::vector<std::vector<float>> lowpasses;
+        std::array<double, BandPlan::maxLowpasses> cutoffsHz {};
         std::array<std::vector<float>, 3> groups;
     };
     static Taps designTaps (const BandPlan& plan, int firLength, double sampleRate);
     void useTaps (Taps& taps) noexcept;
+
+    // The same change made in place, free of allocation, for the audio
+    // thread that runs the split. Direct convolution only.
+    void retune (const BandPlan& plan) noexcept;
 
     // Up to maxBlockFrames frames. Channels are independent and may run on
     // different threads.
@@ -43,13 +48,17 @@ public:
 private:
     std::vector<std::vector<float>> designLowpasses (const BandPlan& plan) const;
     std::vector<float> designLowpass (double cutoffHz) const;
+    void designLowpassInto (std::vector<float>& taps, double cutoffHz) const noexcept;
     std::array<std::vector<float>, 3> groupTapsFor (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses) const;
+    void fillGroupTaps (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses,
+                        std::array<std::vector<float>, 3>& groups) const noexcept;
 
     int length = 0;
     double rate = 44100.0;
     int lowpassCount = 11;
     bool fastConvolution = false;
     std::vector<std::vector<float>> lowpassTaps;
+    std::array<double, BandPlan::maxLowpasses> cutoffsHz {};
     std::array<std::vector<float>, 3> groupTaps; // low, mid, high
 
     // Per channel: the last `length` inputs, oldest first, followed by room

@@ -129,6 +129,11 @@ void MasteringNetwork::useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexce
     groupedSplitter.useTaps (taps);
 }
 
+void MasteringNetwork::retuneBandSplit (const ParameterSet& parameters) noexcept
+{
+    groupedSplitter.retune (BandPlan::forParameters (parameters, settings.realtime));
+}
+
 void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
 {
     monoBassFilter.type = Biquad::highpass;

@@ -76,6 +76,8 @@ public:
     // allocates but bandSplitTapsFor, which needs no network at all.
     static GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, const NetworkSettings& settings);
     void useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept;
+    // The band split's new taps made in place, on the thread that runs it.
+    void retuneBandSplit (const ParameterSet& parameters) noexcept;
     void setCompressionRatios (const ParameterSet& parameters) noexcept;
     // The loudness limiters' drive and release; the output limiters keep theirs.
     void setLoudness (const ParameterSet& parameters) noexcept;

@@ -33,6 +33,14 @@ void RealtimeMasteringChain::retune (Retuning& retuning) noexcept
     network.setUpMonoBassFilter (retuning.parameters);
 }
 
+void RealtimeMasteringChain::retune (const ParameterSet& parameters) noexcept
+{
+    network.retuneBandSplit (parameters);
+    network.setCompressionRatios (parameters);
+    network.setLoudness (parameters);
+    network.setUpMonoBassFilter (parameters);
+}
+
 void RealtimeMasteringChain::process (float* const* channels, int numChannels, int numSamples, float robustPeak,
                                       float gain) noexcept
 {

@@ -28,6 +28,9 @@ public:
     };
     static Retuning retuningFor (const ParameterSet& parameters, double sampleRate);
     void retune (Retuning& retuning) noexcept;
+    // The same change made in place by the thread that runs the chain, at
+    // the block where it arrives: a few tens of microseconds, no allocation.
+    void retune (const ParameterSet& parameters) noexcept;
 
     // How late the output is: the network's filters and lookaheads.
     int latencyFrames() const noexcept { return network.latencyFrames(); }

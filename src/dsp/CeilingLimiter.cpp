@@ -1,0 +1,72 @@
+#include "CeilingLimiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DSP
+{
+void CeilingLimiter::prepare (double sampleRate)
+{
+    lookahead = std::max (1, (int) std::ceil (lookaheadMs * 0.001 * sampleRate));
+    window = lookahead + 1;
+    releaseCoefficient = (float) std::pow (0.01, 1.0 / (releaseMs * 0.001 * sampleRate));
+    required.assign ((size_t) window, 1.0f);
+    releasedGains.assign ((size_t) window, 1.0f);
+    for (auto& line : delayed)
+        line.assign ((size_t) window, 0.0f);
+    reset();
+}
+
+void CeilingLimiter::reset() noexcept
+{
+    std::fill (required.begin(), required.end(), 1.0f);
+    std::fill (releasedGains.begin(), releasedGains.end(), 1.0f);
+    for (auto& line : delayed)
+        std::fill (line.begin(), line.end(), 0.0f);
+    position = 0;
+    released = 1.0f;
+    releasedSum = (double) window;
+}
+
+float CeilingLimiter::nextGain (float needed) noexcept
+{
+    required[(size_t) position] = needed;
+    // Every sample still in the window gets what the quietest needs.
+    const auto held = *std::min_element (required.begin(), required.end());
+    // Down at once, up slowly: never above the held gain.
+    released = held < released ? held : held - (held - released) * releaseCoefficient;
+
+    releasedSum += (double) released - (double) releasedGains[(size_t) position];
+    releasedGains[(size_t) position] = released;
+    // Each gain averaged here was held while the leaving sample was in the
+    // window, so none of them lets it past the ceiling.
+    return (float) (releasedSum / window);
+}
+
+void CeilingLimiter::process (float* const* channels, int numChannels, int numSamples, float ceiling) noexcept
+{
+    const auto count = std::clamp (numChannels, 0, 2);
+    if (count == 0 || ! (ceiling > 0.0f))
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto peak = 0.0f;
+        for (int c = 0; c < count; ++c)
+            peak = std::max (peak, std::abs (channels[c][i]));
+        const auto gain = nextGain (peak > ceiling ? ceiling / peak : 1.0f);
+
+        // The window's oldest slot holds the sample `lookahead` frames back.
+        const auto oldest = position + 1 == window ? 0 : position + 1;
+        for (int c = 0; c < count; ++c)
+        {
+            auto& line = delayed[c];
+            line[(size_t) position] = channels[c][i];
+            // Rounding in the average may leave a sample a step of the last
+            // bit over: the promise holds to the bit.
+            channels[c][i] = std::clamp (line[(size_t) oldest] * gain, -ceiling, ceiling);
+        }
+        position = oldest;
+    }
+}
+}
