@@ -45,7 +45,7 @@ void offlineGrouped (benchmark::State& state)
 {
     const auto taps = (int) state.range (0);
     GroupedBandSplitter splitter;
-    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate, offlineBlock, true);
+    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate, offlineBlock, GroupedBandSplitter::Convolution::wholeHops);
     BandBlock bands;
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);
@@ -121,10 +121,12 @@ void realtimeFourLane (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * realtimeBlock);
 }
 
-void realtimeGrouped (benchmark::State& state)
+// The realtime split's three filters per channel, by direct convolution
+// (the app's, no latency) and by partitioned convolution (the plugin's).
+void realtimeGrouped (benchmark::State& state, GroupedBandSplitter::Convolution convolution)
 {
     GroupedBandSplitter splitter;
-    splitter.design (BandPlan::forParameters (shapedParameters(), true), 512, rate, realtimeBlock, false);
+    splitter.design (BandPlan::forParameters (shapedParameters(), true), 512, rate, realtimeBlock, convolution);
     BandBlock bands;
     bands.allocate (realtimeBlock);
     const auto input = noise (realtimeBlock);
@@ -141,4 +143,5 @@ void realtimeGrouped (benchmark::State& state)
 BENCHMARK (offlineDirect)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (offlineGrouped)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (realtimeFourLane)->Unit (benchmark::kMicrosecond);
-BENCHMARK (realtimeGrouped)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (realtimeGrouped, direct, GroupedBandSplitter::Convolution::direct)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (realtimeGrouped, partitioned, GroupedBandSplitter::Convolution::partitioned)->Unit (benchmark::kMicrosecond);

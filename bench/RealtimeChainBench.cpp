@@ -1,10 +1,12 @@
 #include "AllocationCounter.h"
+#include "engine/chain/InsertMasteringChain.h"
 #include "engine/processor/ProcessorTypeI.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 // The realtime chain's cost for one 512-frame device block at 44.1 kHz, as
 // a share of the block's duration: the median and the worst of 10,000
@@ -56,3 +58,40 @@ void realtimeChainBlock (benchmark::State& state)
     state.counters["worstShare%"] = 100.0 * seconds.back() / blockSeconds;
 }
 BENCHMARK (realtimeChainBlock)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// One plugin instance's cost at 44.1 kHz, stereo, 512-frame blocks, as
+// times realtime on one core: the chain as the plugin ran it before (direct
+// convolution, no last limiter) beside the insert chain it runs now.
+void pluginInstance (benchmark::State& state, bool insert)
+{
+    constexpr int frames = 512;
+    const ParameterSet parameters { 0.25f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, 0.75f, 0.5f, 0.5f, -0.3f, 0.0f };
+    RealtimeMasteringChain before;
+    before.prepare (parameters, 44100.0);
+    InsertMasteringChain now;
+    now.prepare (parameters, 0.0f, 44100.0);
+
+    std::array<std::vector<float>, 2> input, block;
+    juce::Random random (9);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < frames * 8; ++i)
+            input[c].push_back (0.4f * std::sin (0.02f * (float) i) + 0.1f * (random.nextFloat() - 0.5f));
+        block[c].resize (frames);
+    }
+    float* channels[] = { block[0].data(), block[1].data() };
+
+    const juce::ScopedNoDenormals noDenormals;
+    for (int b = 0; state.KeepRunning(); ++b)
+    {
+        for (size_t c = 0; c < 2; ++c)
+            std::copy_n (input[c].data() + (size_t) (b % 8) * frames, frames, block[c].data());
+        if (insert)
+            now.process (channels, 2, frames, parameters, 0.0f, false);
+        else
+            before.process (channels, 2, frames, std::numeric_limits<float>::max(), 1.0f);
+    }
+    state.counters["xRealtime"] = benchmark::Counter ((double) frames / 44100.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE (pluginInstance, before, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (pluginInstance, now, true)->Unit (benchmark::kMicrosecond);

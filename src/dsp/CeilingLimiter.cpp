@@ -10,7 +10,7 @@ void CeilingLimiter::prepare (double sampleRate)
     lookahead = std::max (1, (int) std::ceil (lookaheadMs * 0.001 * sampleRate));
     window = lookahead + 1;
     releaseCoefficient = (float) std::pow (0.01, 1.0 / (releaseMs * 0.001 * sampleRate));
-    required.assign ((size_t) window, 1.0f);
+    candidates.assign ((size_t) window, {});
     releasedGains.assign ((size_t) window, 1.0f);
     for (auto& line : delayed)
         line.assign ((size_t) window, 0.0f);
@@ -19,7 +19,8 @@ void CeilingLimiter::prepare (double sampleRate)
 
 void CeilingLimiter::reset() noexcept
 {
-    std::fill (required.begin(), required.end(), 1.0f);
+    oldestCandidate = candidateCount = 0;
+    arrivals = 0;
     std::fill (releasedGains.begin(), releasedGains.end(), 1.0f);
     for (auto& line : delayed)
         std::fill (line.begin(), line.end(), 0.0f);
@@ -30,9 +31,19 @@ void CeilingLimiter::reset() noexcept
 
 float CeilingLimiter::nextGain (float needed) noexcept
 {
-    required[(size_t) position] = needed;
-    // Every sample still in the window gets what the quietest needs.
-    const auto held = *std::min_element (required.begin(), required.end());
+    // Every sample still in the window gets what the loudest needs: a gain
+    // no smaller than the new one can never be that again.
+    const auto slot = [this] (int index) -> Candidate& { return candidates[(size_t) ((oldestCandidate + index) % window)]; };
+    if (candidateCount > 0 && slot (0).arrival <= arrivals - window)
+    {
+        oldestCandidate = (oldestCandidate + 1) % window;
+        --candidateCount;
+    }
+    while (candidateCount > 0 && slot (candidateCount - 1).gain >= needed)
+        --candidateCount;
+    slot (candidateCount++) = { needed, arrivals };
+    ++arrivals;
+    const auto held = slot (0).gain;
     // Down at once, up slowly: never above the held gain.
     released = held < released ? held : held - (held - released) * releaseCoefficient;
 

@@ -34,7 +34,18 @@ private:
     float releaseCoefficient = 0.0f;
     float released = 1.0f;
     double releasedSum = 0.0;
-    std::vector<float> required, releasedGains;
+    std::vector<float> releasedGains;
     std::vector<float> delayed[2];
+
+    // The window's smallest required gain, kept as the gains that may yet
+    // be the smallest, rising, each with the sample count it arrived at.
+    struct Candidate
+    {
+        float gain;
+        long long arrival;
+    };
+    std::vector<Candidate> candidates; // a ring of `window`
+    int oldestCandidate = 0, candidateCount = 0;
+    long long arrivals = 0;
 };
 }

@@ -40,4 +40,15 @@ void convolveThree (const float* window, const float* tapsA, const float* tapsB,
     b = ((sb[0] + sb[1]) + (sb[2] + sb[3])) + ((sb[4] + sb[5]) + (sb[6] + sb[7]));
     c = ((sc[0] + sc[1]) + (sc[2] + sc[3])) + ((sc[4] + sc[5]) + (sc[6] + sc[7]));
 }
+
+VELMORA_WIDEST_VECTORS
+void multiplyAccumulateSpectra (const float* xReal, const float* xImag, const float* hReal, const float* hImag, float* yReal,
+                                float* yImag, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        yReal[k] += xReal[k] * hReal[k] - xImag[k] * hImag[k];
+        yImag[k] += xReal[k] * hImag[k] + xImag[k] * hReal[k];
+    }
+}
 }

@@ -6,13 +6,8 @@
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
 
-#include <limits>
-
 namespace
 {
-// Gains glide over this long: no zipper noise, and no lag a person hears.
-constexpr double gainGlideSeconds = 0.05;
-
 const juce::Identifier stateTag { "VelmoraPluginState" };
 const juce::Identifier programTag { "program" };
 }
@@ -26,7 +21,7 @@ VelmoraPluginProcessor::VelmoraPluginProcessor()
     for (int index = 0; index < masteringParameterCount; ++index)
         masteringValues[(size_t) index] = parameters.getRawParameterValue (PluginParameters::idOf (index));
     inputGainDb = parameters.getRawParameterValue (PluginParameters::inputGainId);
-    prepareAt (rate);
+    VelmoraPluginProcessor::prepareToPlay (44100.0, 512);
 }
 
 VelmoraPluginProcessor::~VelmoraPluginProcessor() = default;
@@ -41,23 +36,8 @@ ParameterSet VelmoraPluginProcessor::currentParameters() const
 
 void VelmoraPluginProcessor::prepareToPlay (double sampleRate, int)
 {
-    prepareAt (sampleRate);
-}
-
-void VelmoraPluginProcessor::prepareAt (double sampleRate)
-{
-    rate = sampleRate;
-    lastParameters = currentParameters();
-    chain.prepare (lastParameters, rate);
-    ceilingLimiter.prepare (rate);
-    const auto latency = chain.latencyFrames() + ceilingLimiter.latencyFrames();
-    setLatencySamples (latency);
-    bypassFade.prepare (latency, RealtimeMasteringChain::chunkFrames, rate);
-
-    inputGain.reset (rate, gainGlideSeconds);
-    inputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputGainDb->load()));
-    ceilingGain.reset (rate, gainGlideSeconds);
-    ceilingGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
+    chain.prepare (currentParameters(), inputGainDb->load(), sampleRate);
+    setLatencySamples (chain.latencyFrames());
 }
 
 void VelmoraPluginProcessor::releaseResources() {}
@@ -67,16 +47,6 @@ bool VelmoraPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto output = layouts.getMainOutputChannelSet();
     return layouts.getMainInputChannelSet() == output
            && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
-}
-
-void VelmoraPluginProcessor::retuneOnChange() noexcept
-{
-    const auto now = currentParameters();
-    if (now != lastParameters)
-    {
-        lastParameters = now;
-        chain.retune (now);
-    }
 }
 
 void VelmoraPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -92,8 +62,6 @@ void VelmoraPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 void VelmoraPluginProcessor::master (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    retuneOnChange();
-
     const auto channels = std::min (2, buffer.getNumChannels());
     const auto frames = buffer.getNumSamples();
     for (auto channel = channels; channel < buffer.getNumChannels(); ++channel)
@@ -101,35 +69,12 @@ void VelmoraPluginProcessor::master (juce::AudioBuffer<float>& buffer, bool bypa
     if (channels == 0 || frames == 0)
         return;
 
-    inputGain.setTargetValue (juce::Decibels::decibelsToGain (inputGainDb->load()));
-    ceilingGain.setTargetValue (juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
-    // The chunks keep the bypass fade's buffers a fixed size, whatever block the host sends.
-    for (int done = 0; done < frames; done += RealtimeMasteringChain::chunkFrames)
-    {
-        std::array<float*, 2> chunk { buffer.getWritePointer (0, done), buffer.getWritePointer (channels - 1, done) };
-        masterChunk (chunk.data(), channels, std::min (RealtimeMasteringChain::chunkFrames, frames - done), bypassed);
-    }
+    chain.process (buffer.getArrayOfWritePointers(), channels, frames, currentParameters(), inputGainDb->load(), bypassed);
 
     auto peak = outputPeak.load (std::memory_order_relaxed);
     for (int channel = 0; channel < channels; ++channel)
         peak = std::max (peak, buffer.getMagnitude (channel, 0, frames));
     outputPeak.store (peak, std::memory_order_relaxed);
-}
-
-void VelmoraPluginProcessor::masterChunk (float* const* channels, int numChannels, int frames, bool bypassed) noexcept
-{
-    bypassFade.takeInput (channels, numChannels, frames);
-
-    // The chain runs while bypassed too, so that coming back finds it in step.
-    juce::AudioBuffer<float> chunk (channels, numChannels, frames);
-    inputGain.applyGain (chunk, frames);
-    // The host's level takes the place of a track's robust peak: nothing is clipped.
-    chain.process (channels, numChannels, frames, std::numeric_limits<float>::max(), 1.0f);
-    ceilingGain.applyGain (chunk, frames);
-    ceilingLimiter.process (channels, numChannels, frames,
-                            juce::Decibels::decibelsToGain (lastParameters[MasteringParameter::ceiling]));
-
-    bypassFade.mix (channels, numChannels, frames, bypassed);
 }
 
 juce::AudioProcessorEditor* VelmoraPluginProcessor::createEditor()

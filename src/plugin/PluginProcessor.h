@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/chain/RealtimeMasteringChain.h"
-#include "BypassFade.h"
-#include "dsp/CeilingLimiter.h"
+#include "engine/chain/InsertMasteringChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,13 +8,8 @@
 #include <atomic>
 #include <optional>
 
-// The realtime mastering chain as an audio plugin. A parameter change
-// retunes the chain at the block where it arrives, on the audio thread and
-// without allocating, so automation lands where it is drawn in realtime and
-// offline renders alike. INPUT GAIN takes the place of the loaded track's
-// normalisation; the output is turned to the ceiling, both gains moving
-// smoothly, and a last limiter keeps every sample at or under CEILING.
-// Bypass fades between the mastered and the delayed input.
+// The mastering chain as an insert in a host: the engine's insert chain fed
+// with the parameters as they stand at each block.
 class VelmoraPluginProcessor : public juce::AudioProcessor
 {
 public:
@@ -63,24 +56,12 @@ public:
 
 private:
     ParameterSet currentParameters() const;
-    void prepareAt (double sampleRate);
-    void retuneOnChange() noexcept;
     void master (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
-    void masterChunk (float* const* channels, int numChannels, int frames, bool bypassed) noexcept;
 
     std::array<std::atomic<float>*, masteringParameterCount> masteringValues {};
     std::atomic<float>* inputGainDb = nullptr;
-
-    RealtimeMasteringChain chain;
-    DSP::CeilingLimiter ceilingLimiter;
-    double rate = 44100.0;
+    InsertMasteringChain chain;
     std::optional<int> chosenProgram;
-    ParameterSet lastParameters {};
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGain, ceilingGain;
-
-    // The input, always delayed by the latency, so the host's compensation
-    // keeps it in line whenever bypass fades to it.
-    BypassFade bypassFade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraPluginProcessor)
 };

@@ -129,6 +129,44 @@ TEST (RealtimeChain, RetuningSoundsLikePreparingWithTheNewSettings)
     }
 }
 
+// The plugin's split by partitioned convolution: the direct split's sound,
+// to rounding, one partition later, through retunings too.
+TEST (RealtimeChain, PartitionedSplitSoundsLikeTheDirectOneAPartitionLater)
+{
+    const auto input = music (6000);
+    auto turned = settings;
+    turned[MasteringParameter::lowCut] = 0.8f;
+    turned[MasteringParameter::brightness] = 0.9f;
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        RealtimeMasteringChain direct, partitioned;
+        direct.prepare (settings, rate);
+        partitioned.prepare (settings, rate, NetworkSettings::BandSplit::partitioned);
+        const auto delay = GroupedBandSplitter::partitionFrames;
+        EXPECT_EQ (partitioned.latencyFrames(), direct.latencyFrames() + delay);
+
+        // Knobs of the split alone, turned where a partition starts: the
+        // partition's outputs, heard a partition later, have the new taps.
+        const auto playWithTurn = [&] (RealtimeMasteringChain& chain, int turnAt)
+        {
+            auto signal = input;
+            float* first[] = { signal[0].data(), signal[1].data() };
+            chain.process (first, 2, turnAt, 0.5f, 1.84f);
+            chain.retune (turned);
+            float* rest[] = { signal[0].data() + turnAt, signal[1].data() + turnAt };
+            chain.process (rest, 2, (int) signal[0].size() - turnAt, 0.5f, 1.84f);
+            return signal;
+        };
+        const auto a = playWithTurn (direct, 2048);
+        const auto b = playWithTurn (partitioned, 2048);
+        float worst = 0.0f;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i + (size_t) delay < a[c].size(); ++i)
+                worst = std::max (worst, std::abs (a[c][i] - b[c][i + (size_t) delay]));
+        EXPECT_LT (worst, 1.0e-5f) << rate;
+    }
+}
+
 TEST (RealtimeChain, TurningAKnobKeepsTheFilterHistories)
 {
     // A smooth tone, so that any gap stands out against its small steps.

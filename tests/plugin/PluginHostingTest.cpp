@@ -1,8 +1,7 @@
 // The built LV2 and VST3 bundles loaded through JUCE's own hosts, as a DAW
 // loads them, and held to the engine's realtime chain run directly.
 #include "AllocationCounter.h"
-#include "dsp/CeilingLimiter.h"
-#include "engine/chain/RealtimeMasteringChain.h"
+#include "engine/chain/InsertMasteringChain.h"
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
 #include "support/AudioFixtures.h"
@@ -117,30 +116,12 @@ void settle (juce::AudioProcessor& plugin, int blockSize)
     }
 }
 
-// What the plugin does, run directly on the engine: the chain, the ceiling
-// as a gain, then the last limiter at the ceiling.
-struct DirectMaster
+// What the plugin does, run directly on the engine, over a part of `buffer`.
+void masterDirectly (InsertMasteringChain& engine, juce::AudioBuffer<float>& buffer, int start, int frames, const ParameterSet& values)
 {
-    RealtimeMasteringChain chain;
-    DSP::CeilingLimiter limiter;
-    float ceiling;
-
-    DirectMaster (const ParameterSet& values, double rate) : ceiling (juce::Decibels::decibelsToGain (values[MasteringParameter::ceiling]))
-    {
-        chain.prepare (values, rate);
-        limiter.prepare (rate);
-    }
-
-    int latencyFrames() const { return chain.latencyFrames() + limiter.latencyFrames(); }
-
-    void process (juce::AudioBuffer<float>& buffer, int start, int frames)
-    {
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, frames);
-        chain.process (part.getArrayOfWritePointers(), 2, frames, std::numeric_limits<float>::max(), 1.0f);
-        part.applyGain (ceiling);
-        limiter.process (part.getArrayOfWritePointers(), 2, frames, ceiling);
-    }
-};
+    engine.process (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), 2, start, frames).getArrayOfWritePointers(), 2, frames,
+                    values, 0.0f, false);
+}
 
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
 {
@@ -179,14 +160,15 @@ TEST_P (HostedPlugin, MastersAsTheEngineChainAtEveryRateAndBlockSize)
         parameterNamed (*plugin, "CEILING")->setValue (5.0f / 6.0f); // -1 dB on -6..0
         settle (*plugin, 512);
 
-        DirectMaster engine (values, c.rate);
+        InsertMasteringChain engine;
+        engine.prepare (values, 0.0f, c.rate);
         EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames()) << c.rate;
 
         const auto input = fixture (c.rate, c.sizes.front() == 1 ? 0.1f : 0.4f);
         const auto run = runPlugin (*plugin, input, c.sizes);
         const auto& hosted = run.output;
         auto direct = input;
-        engine.process (direct, 0, direct.getNumSamples());
+        masterDirectly (engine, direct, 0, direct.getNumSamples(), values);
 
         EXPECT_LT (largestDifference (hosted, direct), 1.0e-6f) << c.rate << " Hz, blocks of " << c.sizes.front();
         EXPECT_GT (hosted.getMagnitude (0, input.getNumSamples()), 0.1f);
@@ -266,14 +248,14 @@ TEST_P (HostedPlugin, AutomationLandsAtTheBlockItArrivesIn)
     const auto first = render();
     const auto second = render();
 
-    DirectMaster engine (values, 44100.0);
+    InsertMasteringChain engine;
+    engine.prepare (values, 0.0f, 44100.0);
     auto direct = input;
     const auto changeFrame = changeBlock * blockSize;
-    engine.process (direct, 0, changeFrame);
+    masterDirectly (engine, direct, 0, changeFrame, values);
     auto changed = values;
     changed[MasteringParameter::loudness] = 0.9f;
-    engine.chain.retune (changed);
-    engine.process (direct, changeFrame, direct.getNumSamples() - changeFrame);
+    masterDirectly (engine, direct, changeFrame, direct.getNumSamples() - changeFrame, changed);
 
     EXPECT_LT (largestDifference (first, direct), 1.0e-6f);
     EXPECT_EQ (largestDifference (first, second), 0.0f);

@@ -4,20 +4,22 @@
 #include "dsp/GroupConvolution.h"
 
 void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames,
-                                  bool useFastConvolution)
+                                  Convolution newConvolution)
 {
     length = firLength;
     rate = sampleRate;
     lowpassCount = plan.lowpassCount;
-    fastConvolution = useFastConvolution;
+    convolution = newConvolution;
     lowpassTaps = designLowpasses (plan);
     cutoffsHz = plan.cutoffsHz;
 
     for (auto& channel : channels)
     {
         channel.line.assign ((size_t) (length + maxBlockFrames), 0.0f);
-        if (fastConvolution)
+        if (convolution == Convolution::wholeHops)
             channel.convolver.prepare (length);
+        if (convolution == Convolution::partitioned)
+            channel.partitioned.prepare (length, partitionFrames);
     }
     setGains (plan);
 }
@@ -56,9 +58,18 @@ void GroupedBandSplitter::designLowpassInto (std::vector<float>& taps, double cu
 void GroupedBandSplitter::setGains (const BandPlan& plan)
 {
     groupTaps = groupTapsFor (plan, lowpassTaps);
-    if (fastConvolution)
-        for (auto& channel : channels)
+    giveTapsToConvolvers();
+}
+
+void GroupedBandSplitter::giveTapsToConvolvers() noexcept
+{
+    for (auto& channel : channels)
+    {
+        if (convolution == Convolution::wholeHops)
             channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
+        if (convolution == Convolution::partitioned)
+            channel.partitioned.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
+    }
 }
 
 GroupedBandSplitter::Taps GroupedBandSplitter::designTaps (const BandPlan& plan, int firLength, double sampleRate)
@@ -79,6 +90,7 @@ void GroupedBandSplitter::useTaps (Taps& taps) noexcept
     std::swap (lowpassTaps, taps.lowpasses);
     std::swap (groupTaps, taps.groups);
     std::swap (cutoffsHz, taps.cutoffsHz);
+    giveTapsToConvolvers();
 }
 
 void GroupedBandSplitter::retune (const BandPlan& plan) noexcept
@@ -90,6 +102,7 @@ void GroupedBandSplitter::retune (const BandPlan& plan) noexcept
             designLowpassInto (lowpassTaps[(size_t) k], plan.cutoffsHz[(size_t) k]);
     cutoffsHz = plan.cutoffsHz;
     fillGroupTaps (plan, lowpassTaps, groupTaps);
+    giveTapsToConvolvers();
 }
 
 std::array<std::vector<float>, 3> GroupedBandSplitter::groupTapsFor (const BandPlan& plan,
@@ -132,15 +145,21 @@ void GroupedBandSplitter::fillGroupTaps (const BandPlan& plan, const std::vector
 void GroupedBandSplitter::processChannel (int channel, const float* input, int frames, BandBlock& out) noexcept
 {
     auto& state = channels[(size_t) channel];
-    auto* line = state.line.data();
     auto* low = out.low[(size_t) channel].data();
     auto* mid = out.mid[(size_t) channel].data();
     auto* high = out.high[(size_t) channel].data();
+    if (convolution == Convolution::partitioned)
+    {
+        state.partitioned.process (input, frames, { low, mid, high });
+        return;
+    }
+
+    auto* line = state.line.data();
     std::copy (input, input + frames, line + length);
 
     // Output i's window is the `length` inputs ending with input i.
     int i = 0;
-    if (fastConvolution)
+    if (convolution == Convolution::wholeHops)
         for (; i + length <= frames; i += length)
             state.convolver.processHop (line + i, { low + i, mid + i, high + i });
 

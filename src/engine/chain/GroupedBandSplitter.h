@@ -3,6 +3,7 @@
 #include "BandBlock.h"
 #include "BandPlan.h"
 #include "dsp/FFTGroupConvolver.h"
+#include "dsp/PartitionedConvolver.h"
 
 #include <array>
 #include <vector>
@@ -15,11 +16,24 @@
 class GroupedBandSplitter
 {
 public:
-    // Offline blocks use fast convolution: full hops of firLength samples go
-    // through FFTs, the rest through direct convolution. The realtime chain
-    // must not, since a hop would delay its output. Also takes the plan's
-    // band gains.
-    void design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames, bool useFastConvolution);
+    // How the three filters run. Offline blocks use whole hops: full hops of
+    // firLength samples go through FFTs, the rest through direct
+    // convolution. The realtime chain cannot wait for a hop: direct
+    // convolution adds no latency, partitioned FFT convolution adds one
+    // partition and costs a fraction, with the same output to rounding.
+    enum class Convolution
+    {
+        direct,
+        wholeHops,
+        partitioned
+    };
+    static constexpr int partitionFrames = 128;
+
+    // Also takes the plan's band gains.
+    void design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames, Convolution convolution);
+
+    // What the split adds to the filters' own latency.
+    int addedLatencyFrames() const noexcept { return convolution == Convolution::partitioned ? partitionFrames : 0; }
 
     // Recomputes the group taps; the histories are kept.
     void setGains (const BandPlan& plan);
@@ -27,7 +41,6 @@ public:
     // New taps for a running split, made where allocating is allowed (from
     // the plan alone, never from a split in use) and swapped in where it is
     // not: the histories are kept, so a retuned split goes on without a gap.
-    // Direct convolution only.
     struct Taps
     {
         std::vector<std::vector<float>> lowpasses;
@@ -38,7 +51,7 @@ public:
     void useTaps (Taps& taps) noexcept;
 
     // The same change made in place, free of allocation, for the audio
-    // thread that runs the split. Direct convolution only.
+    // thread that runs the split.
     void retune (const BandPlan& plan) noexcept;
 
     // Up to maxBlockFrames frames. Channels are independent and may run on
@@ -50,13 +63,14 @@ private:
     std::vector<float> designLowpass (double cutoffHz) const;
     void designLowpassInto (std::vector<float>& taps, double cutoffHz) const noexcept;
     std::array<std::vector<float>, 3> groupTapsFor (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses) const;
+    void giveTapsToConvolvers() noexcept;
     void fillGroupTaps (const BandPlan& plan, const std::vector<std::vector<float>>& lowpasses,
                         std::array<std::vector<float>, 3>& groups) const noexcept;
 
     int length = 0;
     double rate = 44100.0;
     int lowpassCount = 11;
-    bool fastConvolution = false;
+    Convolution convolution = Convolution::direct;
     std::vector<std::vector<float>> lowpassTaps;
     std::array<double, BandPlan::maxLowpasses> cutoffsHz {};
     std::array<std::vector<float>, 3> groupTaps; // low, mid, high
@@ -67,6 +81,7 @@ private:
     {
         std::vector<float> line;
         DSP::FFTGroupConvolver<3> convolver;
+        DSP::PartitionedConvolver<3> partitioned;
     };
     std::array<Channel, 2> channels;
 };

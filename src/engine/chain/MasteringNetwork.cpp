@@ -42,7 +42,7 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 int MasteringNetwork::latencyFrames() const noexcept
 {
     const auto& dynamics = channels[0];
-    return settings.firLength / 2 + DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
+    return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
            + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
            + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples) + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
 }
@@ -50,11 +50,18 @@ int MasteringNetwork::latencyFrames() const noexcept
 void MasteringNetwork::designFilters (const ParameterSet& parameters)
 {
     const auto plan = BandPlan::forParameters (parameters, settings.realtime);
-    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
-        groupedSplitter.design (plan, settings.firLength, settings.sampleRate, settings.maxBlockFrames,
-                                ! settings.realtime);
-    else
-        directSplitter.design (plan, settings.firLength, settings.sampleRate);
+    using Convolution = GroupedBandSplitter::Convolution;
+    switch (settings.bandSplit)
+    {
+        case NetworkSettings::BandSplit::grouped:
+            groupedSplitter.design (plan, settings.firLength, settings.sampleRate, settings.maxBlockFrames,
+                                    settings.realtime ? Convolution::direct : Convolution::wholeHops);
+            break;
+        case NetworkSettings::BandSplit::partitioned:
+            groupedSplitter.design (plan, settings.firLength, settings.sampleRate, settings.maxBlockFrames, Convolution::partitioned);
+            break;
+        case NetworkSettings::BandSplit::direct: directSplitter.design (plan, settings.firLength, settings.sampleRate); break;
+    }
 }
 
 void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
@@ -169,7 +176,7 @@ void MasteringNetwork::processFrame (float& left, float& right) noexcept
 
 void MasteringNetwork::splitBlock (const float* left, const float* right, int frames) noexcept
 {
-    if (settings.bandSplit == NetworkSettings::BandSplit::grouped)
+    if (settings.bandSplit != NetworkSettings::BandSplit::direct)
     {
         splitChannel (0, left, frames);
         splitChannel (1, right, frames);

@@ -15,8 +15,9 @@ struct NetworkSettings
 {
     enum class BandSplit
     {
-        grouped, // three filters per channel: the one the program uses
-        direct   // every lowpass on its own: the reference for tests and benchmarks
+        grouped,     // three filters per channel: the one the program uses
+        partitioned, // grouped, by partitioned FFT convolution: the plugin's, a partition late
+        direct       // every lowpass on its own: the reference for tests and benchmarks
     };
 
     double sampleRate = 44100.0;
@@ -26,7 +27,10 @@ struct NetworkSettings
     int maxBlockFrames = 4096;
 
     static NetworkSettings offline (double sampleRate, int firLength) { return { sampleRate, firLength, false }; }
-    static NetworkSettings forRealtime (double sampleRate) { return { sampleRate, 512, true }; }
+    static NetworkSettings forRealtime (double sampleRate, BandSplit split = BandSplit::grouped)
+    {
+        return { sampleRate, 512, true, split };
+    }
 };
 
 // The mastering signal path: a linear-phase multiband split with three band

@@ -11,9 +11,9 @@ void normalise (float* samples, int count, float peak, float gain) noexcept
 }
 }
 
-void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sampleRate)
+void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sampleRate, NetworkSettings::BandSplit split)
 {
-    auto settings = NetworkSettings::forRealtime (sampleRate);
+    auto settings = NetworkSettings::forRealtime (sampleRate, split);
     settings.maxBlockFrames = chunkFrames;
     network.setUp (parameters, settings);
     monoPartner.assign ((size_t) chunkFrames, 0.0f);

@@ -6,16 +6,19 @@
 #include <vector>
 
 // The mastering network on the playback, at the device's rate: the realtime
-// settings (512-tap filters, no added latency), normalised input, no
-// resampling, peak detection or ceiling gain. prepare allocates; process
-// does not, and takes any block size by working in fixed chunks.
+// settings (512-tap filters), normalised input, no resampling, peak
+// detection or ceiling gain. prepare allocates; process does not, and takes
+// any block size by working in fixed chunks.
 class RealtimeMasteringChain
 {
 public:
     static constexpr int chunkFrames = 512;
 
-    // Filter histories and envelopes start at zero.
-    void prepare (const ParameterSet& parameters, double sampleRate);
+    // Filter histories and envelopes start at zero. The plugin splits the
+    // bands by partitioned convolution: the same sound to rounding, a
+    // partition later, at a fraction of the cost.
+    void prepare (const ParameterSet& parameters, double sampleRate,
+                  NetworkSettings::BandSplit split = NetworkSettings::BandSplit::grouped);
 
     // New parameters for a running chain at `sampleRate`: retuningFor makes
     // them where allocating is allowed, from the parameters alone; retune

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BypassFade.h"
+#include "RealtimeMasteringChain.h"
+#include "dsp/CeilingLimiter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The realtime chain as an insert on a host's bus. An input gain takes the
+// place of the loaded track's normalisation; the bands are split by
+// partitioned convolution; the output is turned to the ceiling, both gains
+// moving smoothly, and a last limiter keeps every sample at or under it:
+// CEILING is a promise to the mix bus. A parameter change retunes the chain
+// at the block where it arrives, so automation lands where it is drawn, in
+// realtime and offline renders alike. Bypass fades to the input delayed by
+// the latency. prepare allocates; process does not.
+class InsertMasteringChain
+{
+public:
+    void prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate);
+
+    int latencyFrames() const noexcept { return chain.latencyFrames() + ceilingLimiter.latencyFrames(); }
+
+    // One or two channels in place, any number of frames.
+    void process (float* const* channels, int numChannels, int frames, const ParameterSet& parameters, float inputGainDb,
+                  bool bypassed) noexcept;
+
+private:
+    void processChunk (float* const* channels, int numChannels, int frames, bool bypassed) noexcept;
+
+    RealtimeMasteringChain chain;
+    DSP::CeilingLimiter ceilingLimiter;
+    BypassFade bypassFade;
+    ParameterSet tuning {};
+    float ceiling = 1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGain, ceilingGain;
+};
