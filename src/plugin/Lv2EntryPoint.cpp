@@ -4,6 +4,8 @@
 // negative one asks for all of memory and the exception ends the host.
 // Here the state string is checked first; one that is not what the plugin
 // stores is left unread, as a missing state is.
+#include "Lv2Metadata.h"
+
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -103,10 +105,34 @@ LV2_State_Status restore (LV2_Handle instance, LV2_State_Retrieve_Function retri
     return juceStateInterface().restore (instance, retrieveChecked, &checked, flags, features);
 }
 
+// The build asks the plugin to describe itself through this extension:
+// JUCE writes the bundle's files, then what it leaves out is added.
+constexpr auto turtleRecallUri = "https://lv2-extensions.juce.com/turtle_recall";
+
+struct TurtleRecall
+{
+    int (*doRecall) (const char* libraryPath);
+};
+
+int describeBundle (const char* libraryPath)
+{
+    const auto* juceRecall = static_cast<const TurtleRecall*> (juceDescriptor().extension_data (turtleRecallUri));
+    if (juceRecall == nullptr)
+        return 1;
+    if (const auto failed = juceRecall->doRecall (libraryPath))
+        return failed;
+    return completeLv2Bundle (juce::File (libraryPath).getParentDirectory()) ? 0 : 1;
+}
+
 const void* extensionData (const char* uri)
 {
     static const LV2_State_Interface state { juceStateInterface().save, restore };
-    return std::strcmp (uri, LV2_STATE__interface) == 0 ? &state : juceDescriptor().extension_data (uri);
+    static const TurtleRecall recall { describeBundle };
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &state;
+    if (std::strcmp (uri, turtleRecallUri) == 0)
+        return &recall;
+    return juceDescriptor().extension_data (uri);
 }
 }
 

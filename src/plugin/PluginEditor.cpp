@@ -8,6 +8,18 @@
 namespace
 {
 const std::vector<std::string> inputGainChoices { "-24db", "-12db", "0db", "12db", "24db" };
+
+// The two the app keeps on its options screen, as knobs here.
+struct ExtraKnob
+{
+    int parameter;
+    const char* title;
+    std::vector<std::string> choices;
+};
+const ExtraKnob extraKnobs[] = {
+    { MasteringParameter::lowCutStereo, "MONO BASS FREQ", { "0hz", "50hz", "100hz", "150hz", "200hz" } },
+    { MasteringParameter::loudnessRelease, "LOUDNESS RELEASE", { "0ms", "10ms", "20ms", "30ms", "40ms" } },
+};
 }
 
 VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdit)
@@ -20,12 +32,19 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
         const auto& spec = masteringKnobSpecs()[(size_t) k];
         knobs[(size_t) k].label.title = spec.title;
         knobs[(size_t) k].label.choices = &spec.choices;
-        attachKnob (knobs[(size_t) k], PluginParameters::idOf (k), spec.step);
+        attachKnob (knobs[(size_t) k], PluginParameters::idOf (k));
+    }
+    for (size_t e = 0; e < std::size (extraKnobs); ++e)
+    {
+        auto& group = knobs[(size_t) masteringKnobCount + e];
+        group.label.title = extraKnobs[e].title;
+        group.label.choices = &extraKnobs[e].choices;
+        attachKnob (group, PluginParameters::idOf (extraKnobs[e].parameter));
     }
     auto& input = knobs.back();
     input.label.title = "INPUT GAIN";
     input.label.choices = &inputGainChoices;
-    attachKnob (input, PluginParameters::inputGainId, 0.1f);
+    attachKnob (input, PluginParameters::inputGainId);
 
     styleComboBox (presetBox);
     for (int program = 0; program < plugin.getNumPrograms(); ++program)
@@ -59,11 +78,11 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
 
 VelmoraPluginEditor::~VelmoraPluginEditor() = default;
 
-void VelmoraPluginEditor::attachKnob (KnobGroup& group, const juce::String& parameterId, float step)
+void VelmoraPluginEditor::attachKnob (KnobGroup& group, const juce::String& parameterId)
 {
     auto& parameter = *plugin.parameters.getParameter (parameterId);
     const auto range = parameter.getNormalisableRange();
-    group.knob.setRange (range.start, range.end, step);
+    group.knob.setRange (range.start, range.end, range.interval);
     group.knob.setListener (this);
     addAndMakeVisible (group.label);
     addAndMakeVisible (group.knob);
@@ -110,8 +129,8 @@ void VelmoraPluginEditor::resized()
     presetBox.setBounds (header.removeFromLeft (244).withY (15).withHeight (26));
     meter.setBounds (header.removeFromRight (200).withY (15).withHeight (26));
 
-    // Eight knobs across the panel as on the main screen, INPUT GAIN first.
-    const auto spacing = (float) knobArea.getWidth() / 9.4f;
+    // INPUT GAIN first, the main screen's eight knobs, then the options screen's two.
+    const auto spacing = (float) knobArea.getWidth() / ((float) knobs.size() + 0.4f);
     for (size_t k = 0; k < knobs.size(); ++k)
     {
         const auto slot = k + 1 == knobs.size() ? 0 : k + 1;

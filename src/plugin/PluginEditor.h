@@ -9,9 +9,9 @@
 
 #include <memory>
 
-// The plugin's window in the app's look: the preset box and INPUT GAIN
-// above, the eight knobs, then the ceiling slider and TRUE PEAK, and a meter
-// of the output. Every control follows its parameter, whoever moves it.
+// The plugin's window in the app's look: the preset box above, INPUT GAIN,
+// the eight knobs and the options screen's two, then the ceiling slider and
+// TRUE PEAK, and a meter of the output. Every control follows its parameter, whoever moves it.
 class VelmoraPluginEditor : public juce::AudioProcessorEditor,
                             private VLKnobListener,
                             private VLButtonListener
@@ -23,7 +23,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int width = 880, height = 300;
+    static constexpr int width = 1080, height = 300;
 
     struct KnobGroup
     {
@@ -31,7 +31,8 @@ public:
         VLKnobLabel label;
         std::unique_ptr<juce::ParameterAttachment> attachment;
     };
-    std::array<KnobGroup, masteringKnobCount + 1> knobs; // the last is INPUT GAIN
+    // The main screen's knobs, MONO BASS FREQ, LOUDNESS RELEASE, then INPUT GAIN.
+    std::array<KnobGroup, masteringKnobCount + 3> knobs;
     juce::ComboBox presetBox;
     juce::Label ceilingLabel;
     juce::Slider ceilingSlider { juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft };
@@ -41,7 +42,7 @@ public:
 private:
     void knobValueChanged (VLKnob* knob) override;
     void buttonClicked (VLButton* button) override;
-    void attachKnob (KnobGroup& group, const juce::String& parameterId, float step);
+    void attachKnob (KnobGroup& group, const juce::String& parameterId);
 
     VelmoraPluginProcessor& plugin;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> ceilingAttachment;

@@ -10,15 +10,27 @@ namespace PluginParameters
 {
 namespace
 {
-// The knobs' labels read "3.0db"; a host's list reads "3.0 dB".
-juce::String hostText (int index, float value)
+const juce::StringArray qualityNames { "Fast", "Low", "Med", "High", "Best" };
+
+bool keepsEngineValue (int index)
 {
-    const auto text = parameterText (index, value);
+    return index == MasteringParameter::ceiling || index == MasteringParameter::truePeak;
+}
+
+// The knobs' labels read "3.0db"; a host's list reads "3.0 dB".
+juce::String hostText (int index, float hostValue)
+{
+    const auto text = parameterText (index, engineValueOf (index, hostValue));
     for (const auto* unit : { "db", "hz", "ms", "%" })
         if (text.endsWith (unit))
             return text.dropLastCharacters ((int) strlen (unit)) + " " + unitOf (index);
     return text;
 }
+}
+
+juce::String idOf (int masteringIndex)
+{
+    return juce::String (std::string (masteringParameterName (masteringIndex)));
 }
 
 juce::String unitOf (int masteringIndex)
@@ -38,9 +50,25 @@ juce::String unitOf (int masteringIndex)
     }
 }
 
-juce::String idOf (int masteringIndex)
+float hostValueOf (int index, float engineValue)
 {
-    return juce::String (std::string (masteringParameterName (masteringIndex)));
+    if (keepsEngineValue (index))
+        return engineValue;
+    if (index == MasteringParameter::quality)
+        return (float) juce::roundToInt (engineValue * 4.0f);
+    return (float) parameterDisplayValue (index, engineValue);
+}
+
+float engineValueOf (int index, float hostValue)
+{
+    if (keepsEngineValue (index))
+        return hostValue;
+    if (index == MasteringParameter::quality)
+        return hostValue / 4.0f;
+    // The knob's own grid, so that a value read back is the app's to the bit.
+    const auto offset = parameterDisplayValue (index, 0.0f);
+    const auto scale = parameterDisplayValue (index, 1.0f) - offset;
+    return quantiseKnobPosition ((float) (((double) hostValue - offset) / scale), knobStep (index));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
@@ -50,8 +78,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     const auto defaults = controlParameters (factoryPresets().front());
     const auto attributes = [] (int index)
     {
-        return juce::AudioParameterFloatAttributes().withLabel (unitOf (index)).withStringFromValueFunction (
-            [index] (float value, int) { return hostText (index, value); });
+        return juce::AudioParameterFloatAttributes()
+            .withLabel (unitOf (index))
+            .withStringFromValueFunction ([index] (float value, int) { return hostText (index, value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return text.retainCharacters ("+-.0123456789").getFloatValue(); });
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -63,15 +93,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     for (int index = 0; index < masteringParameterCount; ++index)
     {
         const juce::ParameterID id { idOf (index), 1 };
-        const auto value = defaults[(size_t) index];
+        const auto value = hostValueOf (index, defaults[(size_t) index]);
         if (index == MasteringParameter::truePeak)
             layout.add (std::make_unique<juce::AudioParameterBool> (id, names[index], value > 0.5f));
+        else if (index == MasteringParameter::quality)
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, names[index], qualityNames, (int) value));
         else if (index == MasteringParameter::ceiling)
             layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (-6.0f, 0.0f, 0.01f),
                                                                      value, attributes (index)));
         else
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (0.0f, 1.0f, knobStep (index)),
+        {
+            const auto lowest = hostValueOf (index, 0.0f), highest = hostValueOf (index, 1.0f);
+            const auto step = knobStep (index) * (highest - lowest);
+            layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (lowest, highest, step),
                                                                      value, attributes (index)));
+        }
     }
     return layout;
 }

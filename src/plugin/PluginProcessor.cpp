@@ -10,6 +10,8 @@ namespace
 {
 const juce::Identifier stateTag { "VelmoraPluginState" };
 const juce::Identifier programTag { "program" };
+// States with this tag store the host's values; earlier ones the engine's.
+const juce::Identifier hostValuesTag { "hostValues" };
 }
 
 VelmoraPluginProcessor::VelmoraPluginProcessor()
@@ -30,7 +32,7 @@ ParameterSet VelmoraPluginProcessor::currentParameters() const
 {
     ParameterSet values {};
     for (size_t index = 0; index < values.size(); ++index)
-        values[index] = masteringValues[index]->load();
+        values[index] = PluginParameters::engineValueOf ((int) index, masteringValues[index]->load());
     return values;
 }
 
@@ -101,7 +103,7 @@ void VelmoraPluginProcessor::loadProgram (int index)
     const auto values = controlParameters (factoryPresets()[(size_t) index]);
     for (int parameter = 0; parameter < masteringParameterCount; ++parameter)
         if (auto* target = parameters.getParameter (PluginParameters::idOf (parameter)))
-            target->setValueNotifyingHost (target->convertTo0to1 (values[(size_t) parameter]));
+            target->setValueNotifyingHost (target->convertTo0to1 (PluginParameters::hostValueOf (parameter, values[(size_t) parameter])));
     // Hosts that chose the program themselves may not hear the values set
     // inside their own call: they read them all again.
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
@@ -115,6 +117,7 @@ const juce::String VelmoraPluginProcessor::getProgramName (int index)
 void VelmoraPluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
+    state.setProperty (hostValuesTag, true, nullptr);
     if (chosenProgram)
         state.setProperty (programTag, *chosenProgram, nullptr);
     else
@@ -130,6 +133,14 @@ void VelmoraPluginProcessor::setStateInformation (const void* data, int sizeInBy
     const auto xml = readPluginState (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return;
+    if (! xml->getBoolAttribute (hostValuesTag))
+        convertStoredValues (*xml, [] (const juce::String& id, double engineValue)
+                             {
+                                 for (int index = 0; index < masteringParameterCount; ++index)
+                                     if (PluginParameters::idOf (index) == id)
+                                         return (double) PluginParameters::hostValueOf (index, (float) engineValue);
+                                 return engineValue;
+                             });
     applyPluginState (*xml, getParameters());
     const auto program = xml->getIntAttribute (programTag, -1);
     chosenProgram = program >= 0 && program < getNumPrograms() ? std::optional<int> (program) : std::nullopt;

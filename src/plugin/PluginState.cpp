@@ -37,6 +37,13 @@ std::unique_ptr<juce::XmlElement> readPluginState (const void* data, int sizeInB
     return text ? parseXmlText (*text, problem) : nullptr;
 }
 
+void convertStoredValues (juce::XmlElement& state, const std::function<double (const juce::String&, double)>& convert)
+{
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (const auto value = finiteNumber (child->getStringAttribute ("value").trim().toStdString()))
+            child->setAttribute ("value", convert (child->getStringAttribute ("id"), *value));
+}
+
 void applyPluginState (const juce::XmlElement& state, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     for (auto* parameter : parameters)

@@ -353,6 +353,51 @@ TEST_P (HostedPlugin, ARestoredStateOutlivesItsProgramChosenAgain)
         EXPECT_NEAR (parameterNamed (*reopened, name)->getValue(), value, 1.0e-3f) << name;
 }
 
+// A host's own views show each parameter in its knob's units and range,
+// and find the plugin among limiters, with its presets as the plugin's own.
+TEST_P (HostedPlugin, DescribesItselfToHostsInItsKnobsUnits)
+{
+    auto plugin = loadPlugin (GetParam(), 44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const struct
+    {
+        const char* name;
+        float normalised;
+        const char* text;
+        const char* unit;
+    } cases[] = { { "LOUDNESS", 0.5f, "4.0 dB", "dB" },       { "LOW FREQ CUT", 0.5f, "30 Hz", "Hz" },
+                  { "CLARITY", 1.0f, "20 %", "%" },           { "LOUDNESS RELEASE", 0.25f, "10 ms", "ms" },
+                  { "QUALITY", 0.75f, "High", "" },           { "CEILING", 0.95f, "-0.30 dB", "dB" },
+                  { "MONO BASS FREQ", 0.5f, "100 Hz", "Hz" } };
+    const auto vst3 = juce::String (GetParam().name) == "VST3";
+    for (const auto& c : cases)
+    {
+        auto* parameter = parameterNamed (*plugin, c.name);
+        ASSERT_NE (parameter, nullptr) << c.name;
+        // An LV2 host formats values itself, from the units the bundle gives.
+        if (vst3)
+        {
+            EXPECT_EQ (parameter->getText (c.normalised, 64), c.text) << c.name;
+            EXPECT_EQ (parameter->getLabel(), c.unit) << c.name;
+        }
+    }
+    if (vst3)
+        return;
+
+    const auto bundle = juce::File (GetParam().bundle);
+    const auto description = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    const auto parameter = [&description] (const juce::String& id)
+    { return description.fromFirstOccurrenceOf ("plug:" + id + "\n", false, false).upToFirstOccurrenceOf (" .\n", false, false); };
+    EXPECT_TRUE (description.contains ("a lv2:Plugin , lv2:LimiterPlugin ;"));
+    EXPECT_TRUE (parameter ("loudness").contains ("units:unit units:db"));
+    EXPECT_TRUE (parameter ("loudness").contains ("lv2:maximum 8"));
+    EXPECT_TRUE (parameter ("lowCutStereo").contains ("units:unit units:hz"));
+    EXPECT_TRUE (parameter ("truePeak").contains ("rdfs:range atom:Bool"));
+    EXPECT_TRUE (parameter ("quality").contains ("rdfs:label \"Best\""));
+    EXPECT_FALSE (bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("state:state"));
+    EXPECT_EQ (bundle.getChildFile ("presets.ttl").loadFileAsString().retainCharacters ("[").length(), (int) factoryPresets().size());
+}
+
 TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)
 {
     auto plugin = loadPlugin (GetParam(), 48000.0, 256);
@@ -368,7 +413,7 @@ TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)
     {
         const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getWidth(), 880);
+        EXPECT_EQ (editor->getWidth(), 1080);
         EXPECT_EQ (editor->getHeight(), 300);
     }
 
