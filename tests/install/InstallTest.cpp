@@ -41,6 +41,7 @@ const char* const installedFiles[] = {
     "share/man/man1/velmora-cli.1",
     "share/doc/velmora/copyright",
     "lib/lv2/Velmora II.lv2/manifest.ttl",
+    "lib/lv2/Velmora II.lv2/presets.ttl",
     "lib/lv2/Velmora II.lv2/dsp.ttl",
     "lib/lv2/Velmora II.lv2/ui.ttl",
     "lib/lv2/Velmora II.lv2/libVelmora II.so",
