@@ -91,8 +91,14 @@ int VelmoraPluginProcessor::getNumPrograms()
 
 void VelmoraPluginProcessor::setCurrentProgram (int index)
 {
-    if (chosenProgram != index)
+    if (chosenProgram.load() != index)
         loadProgram (index);
+}
+
+std::optional<int> VelmoraPluginProcessor::getChosenProgram() const
+{
+    const auto program = chosenProgram.load();
+    return program >= 0 ? std::optional<int> (program) : std::nullopt;
 }
 
 void VelmoraPluginProcessor::loadProgram (int index)
@@ -118,8 +124,8 @@ void VelmoraPluginProcessor::getStateInformation (juce::MemoryBlock& destination
 {
     auto state = parameters.copyState();
     state.setProperty (hostValuesTag, true, nullptr);
-    if (chosenProgram)
-        state.setProperty (programTag, *chosenProgram, nullptr);
+    if (const auto program = getChosenProgram())
+        state.setProperty (programTag, *program, nullptr);
     else
         state.removeProperty (programTag, nullptr);
     if (const auto xml = state.createXml())
@@ -143,7 +149,7 @@ void VelmoraPluginProcessor::setStateInformation (const void* data, int sizeInBy
                              });
     applyPluginState (*xml, getParameters());
     const auto program = xml->getIntAttribute (programTag, -1);
-    chosenProgram = program >= 0 && program < getNumPrograms() ? std::optional<int> (program) : std::nullopt;
+    chosenProgram = program >= 0 && program < getNumPrograms() ? program : -1;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

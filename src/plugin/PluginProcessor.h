@@ -36,7 +36,7 @@ public:
     // selects the program a restored state came from again (as hosts do
     // while reopening a project) leaves the restored parameters alone.
     int getNumPrograms() override;
-    int getCurrentProgram() override { return chosenProgram.value_or (0); }
+    int getCurrentProgram() override { return std::max (0, chosenProgram.load()); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -44,7 +44,7 @@ public:
     // A program's values, whatever was chosen before: the editor's choice.
     void loadProgram (int index);
     // The program last loaded or restored, if any.
-    std::optional<int> getChosenProgram() const { return chosenProgram; }
+    std::optional<int> getChosenProgram() const;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -61,7 +61,8 @@ private:
     std::array<std::atomic<float>*, masteringParameterCount> masteringValues {};
     std::atomic<float>* inputGainDb = nullptr;
     InsertMasteringChain chain;
-    std::optional<int> chosenProgram;
+    // -1 for none. Hosts choose programs from the audio thread too.
+    std::atomic<int> chosenProgram { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraPluginProcessor)
 };
