@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -80,10 +81,11 @@ std::shared_ptr<ProcessorTypeI> holding (const juce::AudioBuffer<float>& track, 
 }
 
 juce::AudioBuffer<float> masterOf (const juce::AudioBuffer<float>& track, std::shared_ptr<const MeasuredTrack> reference,
-                                   float drive = 0.5f)
+                                   float drive = 0.5f, std::optional<double> targetLufs = std::nullopt)
 {
     auto processor = holding (track, drive);
     processor->reference = std::move (reference);
+    processor->targetLoudness = targetLufs;
     processor->process();
     EXPECT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
     EXPECT_TRUE (processor->loudnessShortfall.isEmpty()) << processor->loudnessShortfall;
@@ -168,9 +170,47 @@ TEST_F (ReferenceMatch, MasterTakesOnTheReferencesBalanceWidthAndLoudness)
     }
 }
 
+// A target the plain search reaches, a match reaches too, as far as the
+// reference's balance allows: its correction shapes the input ahead of the
+// limiters, which hold the peaks its boosts raise. No band ends past the
+// reference's own level.
+TEST_F (ReferenceMatch, AMatchReachesATargetThePlainSearchReachesAndNoBandOvershoots)
+{
+    const auto track = tilted (mixLikeTrack (20.0), -12.0);
+    // The tilt twice over: 6 dB more bass than the track, 5 dB less top.
+    const auto reference = std::make_shared<const MeasuredTrack> (measured (tilted (tilted (track, 0.0), 0.0)));
+    const auto wanted = tonalBalanceOf (*reference->spectrum);
+    for (const auto target : { -12.0, -9.0 })
+    {
+        const auto plain = measured (masterOf (track, nullptr, 0.5f, target));
+        ASSERT_NEAR (*plain.analysis.integratedLufs, target, 0.05) << "the plain search must reach " << target;
+
+        auto processor = holding (track, 0.5f);
+        processor->reference = reference;
+        processor->targetLoudness = target;
+        processor->process();
+        ASSERT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
+        const auto matched = measured (*processor->getProcessedBuffer());
+        // Up to where 6 dB more bass in the same peaks allows; past it, the boost is named.
+        const auto& shortfall = processor->loudnessShortfall;
+        if (shortfall.isEmpty())
+            EXPECT_NEAR (*matched.analysis.integratedLufs, target, 0.05);
+        else
+            EXPECT_TRUE (target > -10.0 && shortfall.contains ("; the tone correction toward the reference boosts ")) << shortfall;
+        const auto before = tonalBalanceOf (*plain.spectrum), after = tonalBalanceOf (*matched.spectrum);
+        for (size_t band = 1; band + 1 < after.midDb.size(); ++band)
+        {
+            const auto was = before.midDb[band] - wanted.midDb[band], is = after.midDb[band] - wanted.midDb[band];
+            EXPECT_TRUE (std::abs (is) < 1.0 || (is < 0) == (was < 0))
+                << target << " LUFS, " << TonalBalance::bandCentres[band] << " Hz: from " << was << " to " << is << " dB";
+            EXPECT_LT (std::abs (is), std::abs (was) + 0.5) << target << " LUFS, " << TonalBalance::bandCentres[band] << " Hz";
+        }
+    }
+}
+
 // A reference with far more bass than the track: the correction's boosts
-// cost loudness the drive cannot win back, and a target out of reach says so.
-TEST_F (ReferenceMatch, ATargetOutOfReachNamesWhatTheCorrectionCosts)
+// raise the peaks the limiters hold, and a target out of reach says so.
+TEST_F (ReferenceMatch, ATargetOutOfReachNamesTheCorrectionsBoost)
 {
     const auto track = mixLikeTrack (20.0);
     auto processor = holding (tilted (track, -12.0), 0.5f);
@@ -181,8 +221,9 @@ TEST_F (ReferenceMatch, ATargetOutOfReachNamesWhatTheCorrectionCosts)
     ASSERT_EQ (processor->status.load(), Processed) << processor->jobFailureReason;
     const auto& shortfall = processor->loudnessShortfall;
     EXPECT_TRUE (shortfall.startsWith ("the full LOUDNESS drive reaches ")) << shortfall;
-    EXPECT_TRUE (shortfall.contains ("; the tone correction toward the reference takes ")) << shortfall;
-    EXPECT_GT (shortfall.fromLastOccurrenceOf ("takes ", false, false).getDoubleValue(), 0.0) << shortfall;
+    EXPECT_TRUE (shortfall.contains ("; the tone correction toward the reference boosts ")) << shortfall;
+    EXPECT_GT (shortfall.fromLastOccurrenceOf ("boosts ", false, false).getDoubleValue(), 1.0) << shortfall;
+    EXPECT_TRUE (shortfall.endsWith (" Hz ahead of the limiters, which hold the peaks it raises")) << shortfall;
 }
 
 TEST_F (ReferenceMatch, UnusableReferencesAreRefusedWithTheirReason)

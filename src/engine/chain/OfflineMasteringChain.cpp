@@ -34,9 +34,9 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 }
 
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values,
-                                              std::shared_ptr<const MidSideCorrection> shaping,
+                                              std::shared_ptr<const MidSideCorrection> inputShaping,
                                               std::shared_ptr<DriveInput> keptInput, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), source (p), correction (std::move (shaping)), driveInput (std::move (keptInput))
+    : processor (p), parameters (values), source (p), shaping (std::move (inputShaping)), driveInput (std::move (keptInput))
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
@@ -76,20 +76,6 @@ bool OfflineMasteringChain::run()
     source.confirmUnchanged();
     // The frames fed past the range were only the network's lead-out.
     output->clear (plan.end, fedEnd - plan.end);
-    if (correction != nullptr && ! applyCorrection())
-        return false;
-
-    finalise (detectPeak());
-    return true;
-}
-
-bool OfflineMasteringChain::correct (std::shared_ptr<const MidSideCorrection> shaping)
-{
-    correction = std::move (shaping);
-    // The run's stages are done; three more follow.
-    processor.stageCount = processor.stageIndex.load() + 3;
-    if (! applyCorrection())
-        return false;
     finalise (detectPeak());
     return true;
 }
@@ -232,7 +218,7 @@ bool OfflineMasteringChain::applyAllStages()
     // Room for the drive input is made while the track decodes.
     if (driveInput != nullptr)
         driveInput->makeRoom (plan.count() + network.latencyFrames(), processor.cancelRequested);
-    return resample() && normalise() && applyNetwork();
+    return resample() && normalise() && shapeInput() && applyNetwork();
 }
 
 template <typename Block>
@@ -309,7 +295,7 @@ bool OfflineMasteringChain::applyStagesAfterDrive()
 {
     // The stages before the drive count as done: the pass that kept the
     // drive input ran them.
-    processor.stageIndex = processor.stageIndex + 2;
+    processor.stageIndex = processor.stageIndex + (shaping != nullptr ? 3 : 2);
     bumpProgress();
     return runNetworkBlocks ([this] (int fed, int frames, const std::array<float*, 2>& results)
     {
@@ -318,10 +304,13 @@ bool OfflineMasteringChain::applyStagesAfterDrive()
     });
 }
 
-bool OfflineMasteringChain::applyCorrection()
+bool OfflineMasteringChain::shapeInput()
 {
+    if (shaping == nullptr)
+        return true;
     enterStage ("Reference matching");
-    return correction->apply (output->getWritePointer (0), output->getWritePointer (1), plan.start, plan.end,
+    // The network's lead-out is shaped too: it is the input it hears next.
+    return shaping->apply (output->getWritePointer (0), output->getWritePointer (1), plan.start, fedEnd,
                               [this] (float share)
                               {
                                   setProgress (share, share);

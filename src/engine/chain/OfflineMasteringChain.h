@@ -19,12 +19,14 @@
 class OfflineMasteringChain
 {
 public:
-    // A correction, when given, shapes the network's output before the
-    // ceiling stage. A drive input, when given, is filled by the first run
-    // that has it, and later runs with the same parameters but for the
-    // LOUDNESS drive start from it: the same result, at a fraction of the work.
+    // A shaping, when given, corrects the normalised input before the
+    // network, so that the limiters hold the peaks its boosts raise and the
+    // LOUDNESS drive wins their loudness back. A drive input, when given, is
+    // filled by the first run that has it, and later runs with the same
+    // parameters and shaping but for the LOUDNESS drive start from it: the
+    // same result, at a fraction of the work.
     OfflineMasteringChain (ProcessorTypeI& processor, const ParameterSet& parameters,
-                           std::shared_ptr<const MidSideCorrection> correction = nullptr,
+                           std::shared_ptr<const MidSideCorrection> shaping = nullptr,
                            std::shared_ptr<DriveInput> driveInput = nullptr,
                            NetworkSettings::BandSplit bandSplit = NetworkSettings::BandSplit::grouped);
 
@@ -37,10 +39,6 @@ public:
     ~OfflineMasteringChain();
     OfflineMasteringChain (const OfflineMasteringChain&) = delete;
     OfflineMasteringChain& operator= (const OfflineMasteringChain&) = delete;
-
-    // Corrects a finished run as if it had been run with `correction`: the
-    // ceiling stage is linear, so the result is the same up to rounding.
-    bool correct (std::shared_ptr<const MidSideCorrection> correction);
 
     double sampleRate() const noexcept { return plan.procRate; }
 
@@ -72,7 +70,7 @@ private:
     // the output of the frames from `fed` on, and moves it back into line.
     template <typename Block>
     bool runNetworkBlocks (Block&& block);
-    bool applyCorrection();
+    bool shapeInput();
     float detectPeak();
     void finalise (float peak);
 
@@ -88,7 +86,7 @@ private:
     OfflineJobPlan plan;
     NetworkSettings networkSettings;
     MasteringNetwork network;
-    std::shared_ptr<const MidSideCorrection> correction;
+    std::shared_ptr<const MidSideCorrection> shaping;
     std::shared_ptr<DriveInput> driveInput;
     ParallelPair bothChannels;
     // The network is fed its latency's worth of frames past the range, so

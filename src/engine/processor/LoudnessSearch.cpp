@@ -44,6 +44,7 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
         return masterAt (drive);
     };
 
+    search.drive = chosenDrive;
     search.pass = run (chosenDrive);
     if (search.pass == nullptr)
         return search;
@@ -60,6 +61,11 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     }
 
     // Quieter than the target: find the least drive that reaches it.
+    if (chosenDrive >= 1.0f)
+    {
+        search.shortfall = fullDriveShortfall (chosen, targetLufs);
+        return search;
+    }
     search.pass.reset();
     auto loudest = run (1.0f);
     if (loudest == nullptr)
@@ -69,6 +75,7 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     {
         search.shortfall = fullDriveShortfall (reached, targetLufs);
         search.pass = std::move (loudest);
+        search.drive = 1.0f;
         return search;
     }
 
@@ -102,5 +109,6 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     if (loudest != nullptr)
         loudest->scaleProcessedRange (gainFor (*reached, targetLufs));
     search.pass = std::move (loudest);
+    search.drive = loud;
     return search;
 }

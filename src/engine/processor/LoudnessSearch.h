@@ -10,6 +10,7 @@ struct LoudnessSearch
 {
     std::unique_ptr<OfflineMasteringChain> pass; // its gain applied; null when a pass was stopped
     int passes = 0;
+    float drive = 0.0f;     // the LOUDNESS drive of the pass
     juce::String shortfall; // empty when the target was reached
 };
 

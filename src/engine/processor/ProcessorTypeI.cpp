@@ -24,21 +24,27 @@ void ProcessorTypeI::runClaimedJob()
     {
         const auto parameters = readMasteringParameters();
         // A search's passes differ in the drive alone: the first keeps what
-        // comes before it for the others.
-        const auto driveInput = reference != nullptr || targetLoudness ? std::make_shared<DriveInput>() : nullptr;
+        // comes before it for the others. A new shaping of the input starts over.
+        const auto keepsDriveInput = reference != nullptr || targetLoudness;
+        auto driveInput = keepsDriveInput ? std::make_shared<DriveInput>() : nullptr;
+        std::shared_ptr<const MidSideCorrection> keptShaping;
         // Each pass shows its own stages; a loudness search shows its passes.
         auto pass = 0;
-        const auto masterWith = [this, &parameters, &pass, &driveInput] (float drive, std::shared_ptr<const MidSideCorrection> correction)
-            -> std::unique_ptr<OfflineMasteringChain>
+        const auto masterWith = [&] (float drive, std::shared_ptr<const MidSideCorrection> shaping) -> std::unique_ptr<OfflineMasteringChain>
         {
-            stageCount = correction != nullptr ? 6 : 5;
+            if (keepsDriveInput && shaping != keptShaping)
+            {
+                driveInput = std::make_shared<DriveInput>();
+                keptShaping = shaping;
+            }
+            stageCount = shaping != nullptr ? 6 : 5;
             stageProgress = 0.0f;
             stageFraction = 0.0f;
             stageIndex = 0;
             loudnessPass = ++pass;
             auto withDrive = parameters;
             withDrive[MasteringParameter::loudness] = drive;
-            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive, std::move (correction), driveInput);
+            auto chain = std::make_unique<OfflineMasteringChain> (*this, withDrive, std::move (shaping), driveInput);
             return chain->run() ? std::move (chain) : nullptr;
         };
         const auto masterAt = [&masterWith] (float drive) { return masterWith (drive, nullptr); };

@@ -1,13 +1,33 @@
 #include "ReferenceMatching.h"
 
+#include <cmath>
+
 namespace
 {
-// What the last correction may cost in loudness, about: a third of a LU
-// was seen, on tracks far from their reference.
-constexpr double refinementHeadroomLu = 0.5;
+// A boost smaller than this is not what holds a target back.
+constexpr double minimumNamedBoostDb = 1.0;
 
-// A correction that costs less than this is not what holds a target back.
-constexpr double minimumNamedCostLu = 0.1;
+// A change to the correction no band moves by this much is not heard: not
+// worth mastering again for.
+constexpr double smallestRefinementDb = 0.5;
+
+bool changesAudibly (const CorrectionCurve& from, const CorrectionCurve& to)
+{
+    for (size_t band = 0; band < from.midDb.size(); ++band)
+        if (std::abs (to.midDb[band] - from.midDb[band]) >= smallestRefinementDb
+            || std::abs (to.sideDb[band] - from.sideDb[band]) >= smallestRefinementDb)
+            return true;
+    return false;
+}
+
+juce::String boostHoldingBack (const CorrectionCurve& shaping)
+{
+    const auto [boostDb, hz] = shaping.largestBoost();
+    if (boostDb < minimumNamedBoostDb)
+        return {};
+    return "; the tone correction toward the reference boosts " + juce::String (boostDb, 1) + " dB at "
+           + juce::String (juce::roundToInt (hz)) + " Hz ahead of the limiters, which hold the peaks it raises";
+}
 }
 
 LoudnessSearch masterToReference (
@@ -16,44 +36,39 @@ LoudnessSearch masterToReference (
 {
     auto measured = masterAt (chosenDrive, nullptr);
     if (measured == nullptr)
-        return { nullptr, 1, {} };
-    const auto nextPass = [&] (float drive, std::shared_ptr<const MidSideCorrection> correction)
-    {
-        return measured != nullptr ? std::move (measured) : masterAt (drive, std::move (correction));
-    };
+        return { nullptr, 1, chosenDrive, {} };
 
     // A silent master has no balance to correct; the search says it is silent.
     const auto spectrum = measured->processedSpectrum();
     if (! spectrum)
-        return searchLoudness (targetLufs, chosenDrive, [&] (float drive) { return nextPass (drive, nullptr); });
+        return searchLoudness (targetLufs, chosenDrive, [&] (float drive)
+                               { return measured != nullptr ? std::move (measured) : masterAt (drive, nullptr); });
 
-    // The correction comes after the drive: what its boosts add to the
-    // peaks the ceiling stage turns down is loudness no drive wins back.
-    const auto uncorrected = measured->processedLoudness();
-    const auto correction = std::make_shared<const MidSideCorrection> (correctionTowards (*spectrum, reference), measured->sampleRate());
-    if (! measured->correct (correction))
-        return { nullptr, 1, {} };
-    const auto corrected = measured->processedLoudness();
-    const auto correctionCostLu = uncorrected && corrected ? *uncorrected - *corrected : 0.0;
-
-    // The search starts at the chosen drive: the pass in hand. It aims a
-    // little above the target, for the last correction to take back.
-    auto search = searchLoudness (targetLufs + refinementHeadroomLu, chosenDrive,
-                                  [&] (float drive) { return nextPass (drive, correction); });
-    if (search.pass == nullptr)
-        return search;
-
-    // The drive it settled on shapes the master a little differently from
-    // the pass that was measured: measured again, the rest is corrected.
-    // Not when even the full drive fell short: the correction's peaks would
-    // cost loudness there is no drive left to win back.
-    if (const auto settled = search.shortfall.isEmpty() ? search.pass->processedSpectrum() : std::nullopt)
-        if (! search.pass->correct (std::make_shared<const MidSideCorrection> (correctionTowards (*settled, reference),
-                                                                               search.pass->sampleRate())))
-            return { nullptr, search.passes, {} };
-    search.shortfall = bringDownTo (*search.pass, targetLufs);
-    if (search.shortfall.isNotEmpty() && correctionCostLu >= minimumNamedCostLu)
-        search.shortfall += "; the tone correction toward the reference takes " + juce::String (correctionCostLu, 1)
-                            + " LU of loudness (its boosts raise the peaks the ceiling holds)";
+    // The correction shapes the input, ahead of the dynamics: the limiters
+    // hold the peaks its boosts raise, and the drive wins that loudness back.
+    // The dynamics move the balance a little, so the pass found is measured
+    // once more and the rest joins the correction for a second search.
+    const auto rate = measured->sampleRate();
+    measured.reset();
+    auto passes = 1;
+    auto shaping = correctionTowards (*spectrum, reference);
+    LoudnessSearch search { nullptr, 0, chosenDrive, {} };
+    for (int round = 0; round < 2; ++round)
+    {
+        search.pass.reset();
+        const auto shape = std::make_shared<const MidSideCorrection> (shaping, rate);
+        search = searchLoudness (targetLufs, search.drive, [&] (float drive) { return masterAt (drive, shape); });
+        passes += search.passes;
+        const auto settled = search.pass != nullptr && round == 0 ? search.pass->processedSpectrum() : std::nullopt;
+        if (! settled)
+            break;
+        const auto refined = correctionTowards (*settled, reference, shaping);
+        if (! changesAudibly (shaping, refined))
+            break;
+        shaping = refined;
+    }
+    search.passes = passes;
+    if (search.shortfall.isNotEmpty())
+        search.shortfall += boostHoldingBack (shaping);
     return search;
 }

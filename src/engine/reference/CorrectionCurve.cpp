@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -16,7 +17,7 @@ double power (double db)
 }
 
 // `master`'s distance from `reference` in each band from lowestHz to
-// highestHz where both have bins, the edge values held beyond.
+// highestHz where both have bins, the edge values held beyond; not limited.
 std::vector<double> differenceCurve (const LongTermSpectrum& master, const std::vector<double>& masterBands,
                                      const LongTermSpectrum& reference, const std::vector<double>& referenceBands)
 {
@@ -31,7 +32,7 @@ std::vector<double> differenceCurve (const LongTermSpectrum& master, const std::
         const auto found = master.densityDb (masterBands, hz, CorrectionCurve::smoothingOctaves);
         if (! wanted || ! found)
             continue;
-        curve[(size_t) band] = limited (*wanted - *found);
+        curve[(size_t) band] = *wanted - *found;
         first = first < 0 ? band : first;
         last = band;
     }
@@ -54,23 +55,47 @@ double CorrectionCurve::gainDbAt (const std::vector<double>& curve, double hz)
 
 CorrectionCurve correctionTowards (const LongTermSpectrum& master, const LongTermSpectrum& reference)
 {
-    CorrectionCurve correction;
-    correction.midDb = differenceCurve (master, master.mid, reference, reference.mid);
+    const auto bands = (size_t) LongTermSpectrum::bandCount;
+    return correctionTowards (master, reference, { std::vector<double> (bands, 0.0), std::vector<double> (bands, 0.0) });
+}
+
+CorrectionCurve correctionTowards (const LongTermSpectrum& master, const LongTermSpectrum& reference, const CorrectionCurve& applied)
+{
+    const auto midStep = differenceCurve (master, master.mid, reference, reference.mid);
+    const auto sideStep = master.hasWidth() ? differenceCurve (master, master.side, reference, reference.side)
+                                            : std::vector<double> (midStep.size(), 0.0);
+
+    // The curve changes the balance, not the level: a gain common to every
+    // band is the drive's to give, and would only use up the limits. The mid
+    // keeps its power; the side moves with it.
+    double before = 0.0, after = 0.0;
+    for (size_t band = 0; band < midStep.size(); ++band)
+    {
+        before += master.mid[band];
+        after += master.mid[band] * power (midStep[band]);
+    }
+    const auto level = before > 0.0 && after > 0.0 ? 10.0 * std::log10 (before / after) : 0.0;
+    CorrectionCurve correction = applied;
+    for (size_t band = 0; band < midStep.size(); ++band)
+    {
+        correction.midDb[band] = limited (applied.midDb[band] + midStep[band] + level);
+        correction.sideDb[band] = std::clamp (applied.sideDb[band] + limited (sideStep[band] + level), -2.0 * CorrectionCurve::limitDb,
+                                              2.0 * CorrectionCurve::limitDb);
+    }
     if (! master.hasWidth())
     {
-        correction.sideDb.assign (correction.midDb.size(), 0.0);
+        std::fill (correction.sideDb.begin(), correction.sideDb.end(), 0.0);
         return correction;
     }
-    correction.sideDb = differenceCurve (master, master.side, reference, reference.side);
 
     // Shaped band by band, the side may still miss the reference's balance
-    // (limits, bins outside the bands): what it would be after the curves
-    // is known exactly, so one more gain, limited on its own, brings it there.
+    // (limits, bins outside the bands): what it would be after the curves'
+    // change is known exactly, so one more gain, limited on its own, brings it there.
     double mid = 0.0, side = 0.0;
     for (size_t band = 0; band < correction.midDb.size(); ++band)
     {
-        mid += master.mid[band] * power (correction.midDb[band]);
-        side += master.side[band] * power (correction.sideDb[band]);
+        mid += master.mid[band] * power (correction.midDb[band] - applied.midDb[band]);
+        side += master.side[band] * power (correction.sideDb[band] - applied.sideDb[band]);
     }
     if (mid > 0.0 && side > 0.0)
     {
@@ -79,4 +104,12 @@ CorrectionCurve correctionTowards (const LongTermSpectrum& master, const LongTer
             db += limited (balanceDb);
     }
     return correction;
+}
+
+std::pair<double, double> CorrectionCurve::largestBoost() const
+{
+    auto band = (size_t) std::distance (midDb.begin(), std::max_element (midDb.begin(), midDb.end()));
+    const auto lowest = (size_t) std::max (0, LongTermSpectrum::bandAt (lowestHz));
+    band = std::max (band, lowest);
+    return { midDb.empty() ? 0.0 : midDb[band], LongTermSpectrum::centreHz ((int) band) };
 }

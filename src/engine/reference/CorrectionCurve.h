@@ -2,6 +2,7 @@
 
 #include "engine/analysis/LongTermSpectrum.h"
 
+#include <utility>
 #include <vector>
 
 // How far to turn a master's mid and side, band by band (the long-term
@@ -21,10 +22,19 @@ struct CorrectionCurve
 
     // A curve's gain between band centres, straight in log frequency.
     static double gainDbAt (const std::vector<double>& curve, double hz);
+
+    // The mid's largest gain, in dB, and the frequency of its band.
+    std::pair<double, double> largestBoost() const;
 };
 
-// The curve that takes `master` to `reference`: the mid to the reference's
-// mid, the side to the reference's side, then all of the side by one more
-// gain (limited too) to the reference's side-to-mid balance. A master
-// with no side (mono) keeps it so: width is not made out of nothing.
+// The curve that takes `master` to `reference`'s balance: the mid to the
+// reference's mid, the side to the reference's side, all turned by one gain
+// that keeps the mid's power (the level is not the curve's to change), then
+// all of the side by one more gain (limited too) to the reference's
+// side-to-mid balance. A master with no side (mono) keeps it so: width is
+// not made out of nothing.
 CorrectionCurve correctionTowards (const LongTermSpectrum& master, const LongTermSpectrum& reference);
+
+// The same for a master measured with `applied` already shaping it: the
+// whole curve, `applied` and what is still off, each band limited again.
+CorrectionCurve correctionTowards (const LongTermSpectrum& master, const LongTermSpectrum& reference, const CorrectionCurve& applied);
