@@ -40,6 +40,11 @@ void VelmoraPluginProcessor::prepareToPlay (double sampleRate, int)
 {
     chain.prepare (currentParameters(), inputGainDb->load(), sampleRate);
     setLatencySamples (chain.latencyFrames());
+    // An LV2 host learns values only from the plugin's messages, which JUCE
+    // sends for changed parameters alone: every one is sent once, at the start.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void VelmoraPluginProcessor::releaseResources() {}
