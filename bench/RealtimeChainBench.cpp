@@ -8,6 +8,20 @@
 #include <chrono>
 #include <limits>
 
+namespace
+{
+// Eight blocks of a tone with noise on it, for both channels: fed in turn.
+std::array<std::vector<float>, 2> musicLikeBlocks (int frames)
+{
+    std::array<std::vector<float>, 2> input;
+    juce::Random random (9);
+    for (auto& channel : input)
+        for (int i = 0; i < frames * 8; ++i)
+            channel.push_back (0.4f * std::sin (0.02f * (float) i) + 0.1f * (random.nextFloat() - 0.5f));
+    return input;
+}
+}
+
 // The realtime chain's cost for one 512-frame device block at 44.1 kHz, as
 // a share of the block's duration: the median and the worst of 10,000
 // blocks, and how many allocations they made (there must be none).
@@ -24,14 +38,8 @@ void realtimeChainBlock (benchmark::State& state)
     processor.status = Loaded;
     processor.prepareRealtime (44100.0);
 
-    std::array<std::vector<float>, 2> input, block;
-    juce::Random random (9);
-    for (size_t c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < frames * 8; ++i)
-            input[c].push_back (0.4f * std::sin (0.02f * (float) i) + 0.1f * (random.nextFloat() - 0.5f));
-        block[c].resize (frames);
-    }
+    const auto input = musicLikeBlocks (frames);
+    std::array<std::vector<float>, 2> block { std::vector<float> (frames), std::vector<float> (frames) };
     float* channels[] = { block[0].data(), block[1].data() };
     std::vector<double> seconds;
     seconds.reserve (blocks);
@@ -71,14 +79,8 @@ void pluginInstance (benchmark::State& state, bool insert)
     InsertMasteringChain now;
     now.prepare (parameters, 0.0f, 44100.0);
 
-    std::array<std::vector<float>, 2> input, block;
-    juce::Random random (9);
-    for (size_t c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < frames * 8; ++i)
-            input[c].push_back (0.4f * std::sin (0.02f * (float) i) + 0.1f * (random.nextFloat() - 0.5f));
-        block[c].resize (frames);
-    }
+    const auto input = musicLikeBlocks (frames);
+    std::array<std::vector<float>, 2> block { std::vector<float> (frames), std::vector<float> (frames) };
     float* channels[] = { block[0].data(), block[1].data() };
 
     const juce::ScopedNoDenormals noDenormals;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RealTransforms.h"
+
 #include <array>
 #include <complex>
 #include <vector>
@@ -15,11 +17,6 @@ template <size_t filterCount>
 class FFTGroupConvolver
 {
 public:
-    FFTGroupConvolver() = default;
-    ~FFTGroupConvolver();
-    FFTGroupConvolver (const FFTGroupConvolver&) = delete;
-    FFTGroupConvolver& operator= (const FFTGroupConvolver&) = delete;
-
     void prepare (int length);
 
     // Taps in window order: tap i weighs the input length - 1 - i samples back.
@@ -30,15 +27,8 @@ public:
     void processHop (const float* window, const std::array<float*, filterCount>& outputs) noexcept;
 
 private:
-    void release();
-
     int length = 0;
-    int bins = 0;
-    float* timeBuffer = nullptr;
-    std::complex<float>* inputSpectrum = nullptr;
-    std::complex<float>* productSpectrum = nullptr;
+    RealTransforms transforms;
     std::array<std::vector<std::complex<float>>, filterCount> filterSpectra;
-    void* forward = nullptr;
-    void* inverse = nullptr;
 };
 }

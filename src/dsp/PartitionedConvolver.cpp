@@ -1,9 +1,6 @@
 #include "PartitionedConvolver.h"
 
-#include "FftwPlanner.h"
 #include "GroupConvolution.h"
-
-#include <fftw3.h>
 
 #include <algorithm>
 
@@ -27,44 +24,14 @@ void PartitionedConvolver<filterCount>::Spectra::store (int slot, int bins, cons
 }
 
 template <size_t filterCount>
-PartitionedConvolver<filterCount>::~PartitionedConvolver()
-{
-    release();
-}
-
-template <size_t filterCount>
-void PartitionedConvolver<filterCount>::release()
-{
-    const std::lock_guard<std::mutex> hold (fftwPlannerLock());
-    if (forward != nullptr)
-        fftwf_destroy_plan (static_cast<fftwf_plan> (forward));
-    if (inverse != nullptr)
-        fftwf_destroy_plan (static_cast<fftwf_plan> (inverse));
-    fftwf_free (timeBuffer);
-    fftwf_free (spectrum);
-    forward = inverse = nullptr;
-    timeBuffer = nullptr;
-    spectrum = nullptr;
-}
-
-template <size_t filterCount>
 void PartitionedConvolver<filterCount>::prepare (int newLength, int newPartition)
 {
-    release();
     length = newLength;
     partition = newPartition;
     partitions = length / partition;
-    const auto size = 2 * partition;
-    bins = partition + 1;
-
-    {
-        const std::lock_guard<std::mutex> hold (fftwPlannerLock());
-        timeBuffer = fftwf_alloc_real ((size_t) size);
-        spectrum = reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) bins));
-        forward = fftwf_plan_dft_r2c_1d (size, timeBuffer, reinterpret_cast<fftwf_complex*> (spectrum), FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_c2r_1d (size, reinterpret_cast<fftwf_complex*> (spectrum), timeBuffer, FFTW_ESTIMATE);
-    }
-    window.assign ((size_t) size, 0.0f);
+    transforms.prepare (2 * partition);
+    bins = transforms.bins();
+    window.assign ((size_t) (2 * partition), 0.0f);
     for (auto& pending : pendingOutputs)
         pending.assign ((size_t) partition, 0.0f);
     inputSpectra.assign ((size_t) (partitions * bins));
@@ -86,11 +53,11 @@ void PartitionedConvolver<filterCount>::setTaps (const std::array<const float*, 
             // Partition p: the impulse response's samples from p × partition on
             // (the window order reversed), zero-padded. The transforms do not
             // normalise, so 1 / size goes in here.
-            std::fill (timeBuffer, timeBuffer + size, 0.0f);
+            std::fill (transforms.time, transforms.time + size, 0.0f);
             for (int j = 0; j < partition; ++j)
-                timeBuffer[j] = taps[f][length - 1 - (p * partition + j)] / (float) size;
-            fftwf_execute (static_cast<fftwf_plan> (forward));
-            filterSpectra[f].store (p, bins, spectrum);
+                transforms.time[j] = taps[f][length - 1 - (p * partition + j)] / (float) size;
+            transforms.forward();
+            filterSpectra[f].store (p, bins, transforms.spectrum);
         }
 }
 
@@ -116,11 +83,11 @@ void PartitionedConvolver<filterCount>::process (const float* input, int frames,
 template <size_t filterCount>
 void PartitionedConvolver<filterCount>::transformHop() noexcept
 {
-    std::copy (window.begin(), window.end(), timeBuffer);
+    std::copy (window.begin(), window.end(), transforms.time);
     std::copy (window.begin() + partition, window.end(), window.begin());
-    fftwf_execute (static_cast<fftwf_plan> (forward));
+    transforms.forward();
     newest = newest + 1 == partitions ? 0 : newest + 1;
-    inputSpectra.store (newest, bins, spectrum);
+    inputSpectra.store (newest, bins, transforms.spectrum);
 
     for (size_t f = 0; f < filterCount; ++f)
     {
@@ -135,10 +102,10 @@ void PartitionedConvolver<filterCount>::transformHop() noexcept
                                        filterSpectra[f].imag.data() + h, sumReal.data(), sumImag.data(), bins);
         }
         for (int k = 0; k < bins; ++k)
-            spectrum[k] = { sumReal[(size_t) k], sumImag[(size_t) k] };
-        fftwf_execute (static_cast<fftwf_plan> (inverse));
+            transforms.product[k] = { sumReal[(size_t) k], sumImag[(size_t) k] };
+        transforms.inverse();
         // The first half wraps around; the second is the linear convolution.
-        std::copy (timeBuffer + partition, timeBuffer + 2 * partition, pendingOutputs[f].begin());
+        std::copy (transforms.time + partition, transforms.time + 2 * partition, pendingOutputs[f].begin());
     }
 }
 

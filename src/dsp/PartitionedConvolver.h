@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RealTransforms.h"
+
 #include <array>
 #include <complex>
 #include <vector>
@@ -18,11 +20,6 @@ template <size_t filterCount>
 class PartitionedConvolver
 {
 public:
-    PartitionedConvolver() = default;
-    ~PartitionedConvolver();
-    PartitionedConvolver (const PartitionedConvolver&) = delete;
-    PartitionedConvolver& operator= (const PartitionedConvolver&) = delete;
-
     // `length` a multiple of `partition`. Starts silent.
     void prepare (int length, int partition);
 
@@ -36,7 +33,6 @@ public:
     int latencyFrames() const noexcept { return partition; }
 
 private:
-    void release();
     void transformHop() noexcept;
 
     int length = 0, partition = 0, partitions = 0, bins = 0;
@@ -55,9 +51,6 @@ private:
     Spectra inputSpectra;                              // a ring
     std::array<Spectra, filterCount> filterSpectra;
     std::vector<float> sumReal, sumImag;
-    float* timeBuffer = nullptr; // the transforms' own
-    std::complex<float>* spectrum = nullptr;
-    void* forward = nullptr;
-    void* inverse = nullptr;
+    RealTransforms transforms;
 };
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -85,14 +86,19 @@ struct Run
     std::size_t allocations = 0;
 };
 
-// The plugin run over `input` in blocks of the given sizes, in turn.
-Run runPlugin (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input, const std::vector<int>& sizes)
+// The plugin run over `input` in blocks of the given sizes, in turn;
+// `beforeBlock`, given, hears each block's number first, as a host's
+// automation acts between blocks.
+Run runPlugin (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input, const std::vector<int>& sizes,
+               const std::function<void (std::size_t)>& beforeBlock = {})
 {
     Run run { input };
     juce::MidiBuffer midi;
     const auto before = allocationCount();
     for (int start = 0; start < run.output.getNumSamples(); ++run.blocks)
     {
+        if (beforeBlock)
+            beforeBlock (run.blocks);
         const auto frames = std::min (sizes[run.blocks % sizes.size()], run.output.getNumSamples() - start);
         juce::AudioBuffer<float> block (run.output.getArrayOfWritePointers(), 2, start, frames);
         plugin.processBlock (block, midi);
@@ -232,18 +238,12 @@ TEST_P (HostedPlugin, AutomationLandsAtTheBlockItArrivesIn)
         auto* loudness = parameterNamed (*plugin, "LOUDNESS");
         loudness->setValue (0.3f);
         settle (*plugin, blockSize);
-
-        auto output = input;
-        juce::MidiBuffer midi;
-        for (int block = 0; block * blockSize < output.getNumSamples(); ++block)
-        {
-            if (block == changeBlock)
-                loudness->setValue (0.9f);
-            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, block * blockSize,
-                                           std::min (blockSize, output.getNumSamples() - block * blockSize));
-            plugin->processBlock (part, midi);
-        }
-        return output;
+        return runPlugin (*plugin, input, { blockSize }, [&] (std::size_t block)
+                          {
+                              if (block == changeBlock)
+                                  loudness->setValue (0.9f);
+                          })
+            .output;
     };
     const auto first = render();
     const auto second = render();
@@ -272,18 +272,13 @@ TEST_P (HostedPlugin, BypassFadesBothWaysWithoutSilenceOrStaleAudio)
         auto plugin = loadPlugin (GetParam(), 44100.0, blockSize);
         EXPECT_NE (plugin, nullptr);
         plugin->prepareToPlay (44100.0, blockSize);
-        auto output = input;
-        juce::MidiBuffer midi;
-        for (int block = 0; block * blockSize < output.getNumSamples(); ++block)
-        {
-            for (const auto& [at, bypassed] : switches)
-                if (at == block)
-                    parameterNamed (*plugin, "Bypass")->setValue (bypassed ? 1.0f : 0.0f);
-            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, block * blockSize,
-                                           std::min (blockSize, output.getNumSamples() - block * blockSize));
-            plugin->processBlock (part, midi);
-        }
-        return std::pair { output, plugin->getLatencySamples() };
+        const auto run = runPlugin (*plugin, input, { blockSize }, [&] (std::size_t block)
+                                    {
+                                        for (const auto& [at, bypassed] : switches)
+                                            if (at == (int) block)
+                                                parameterNamed (*plugin, "Bypass")->setValue (bypassed ? 1.0f : 0.0f);
+                                    });
+        return std::pair { run.output, plugin->getLatencySamples() };
     };
     const auto [mastered, latency] = render ({});
     // Twice: a second bypass must not bring back what the first one held.
