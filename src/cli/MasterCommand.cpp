@@ -79,12 +79,22 @@ void loadToolPresets (ProcessorTypeI& processor)
     }
 }
 
+// The preset of exactly that name; else the one whose name differs only in
+// case, when just one does ("edm" for "EDM"). Null when none or several fit.
 const Preset* findPreset (const ProcessorTypeI& processor, const std::optional<std::string>& name)
 {
+    if (! name)
+        return processor.presets.empty() ? nullptr : &processor.presets.front();
+    const Preset* differingInCase = nullptr;
+    int caseMatches = 0;
     for (const auto& preset : processor.presets)
-        if (! name || preset.name.toStdString() == *name)
+    {
+        if (preset.name.toStdString() == *name)
             return &preset;
-    return nullptr;
+        if (preset.name.equalsIgnoreCase (juce::String (*name)) && ++caseMatches == 1)
+            differingInCase = &preset;
+    }
+    return caseMatches == 1 ? differingInCase : nullptr;
 }
 
 // Where each input goes: OUTPUT, or FOLDER/NAME.velmora.EXT.

@@ -16,6 +16,7 @@ juce::String settingsFilePath;
 juce::String fftRenderEngine = "gpu";
 juce::String lastTrackFolder;
 juce::String targetLoudness = "off";
+bool matchReference = false;
 juce::String referenceTrack;
 bool settingsChanged = false;
 
@@ -61,6 +62,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     lastTrackFolder = {};
     targetLoudness = "off";
     referenceTrack = {};
+    matchReference = false;
     readSettings();
     loadPresets (*processor);
     return true;
@@ -92,6 +94,8 @@ bool readSettings()
         targetLoudness = element->getAllSubText().trim();
     if (const auto* element = root->getChildByName ("referenceTrack"))
         referenceTrack = element->getAllSubText();
+    if (const auto* element = root->getChildByName ("matchReference"))
+        matchReference = element->getAllSubText().trim() == "on";
     return true;
 }
 
@@ -142,6 +146,8 @@ bool writeSettings()
         text += settingsElement ("targetLoudness", targetLoudness);
     if (referenceTrack.isNotEmpty())
         text += settingsElement ("referenceTrack", referenceTrack);
+    if (matchReference)
+        text += settingsElement ("matchReference", "on");
     text += "\n</xml>";
     return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

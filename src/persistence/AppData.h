@@ -23,6 +23,8 @@ extern juce::String targetLoudness;
 // The reference chosen for matching, its folder and name as one path; empty
 // when none is chosen.
 extern juce::String referenceTrack;
+// Whether PROCESS matches that reference (MATCH REFERENCE).
+extern bool matchReference;
 extern bool settingsChanged;
 
 // The target as a loudness; none when it is off or not a usable number.

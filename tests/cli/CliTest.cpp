@@ -1,6 +1,8 @@
 #include "engine/analysis/TrackAnalysis.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
+#include "persistence/PresetStore.h"
+#include "persistence/PresetText.h"
 #include "support/AudioFixtures.h"
 #include "support/TemporaryHome.h"
 
@@ -398,6 +400,39 @@ TEST_F (Cli, ADamagedPresetsFileGivesWayToTheFactorySetAndIsKept)
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("velmora-cli: warning: the factory presets are used instead")) << run.output;
     EXPECT_EQ (presets.loadFileAsString(), "<xml><presets><preset>");
+}
+
+// A name typed in another case finds its preset when only one fits.
+TEST_F (Cli, APresetIsFoundWhateverTheCaseOfItsNameWhenOnlyOneFits)
+{
+    locateDataFolder();
+    auto presets = factoryPresets();
+    auto loud = presets[4], louder = presets[4];
+    loud.name = "Loud";
+    louder.name = "LOUD";
+    louder.loudness = 0.9f;
+    presets.push_back (loud);
+    presets.push_back (louder);
+    ASSERT_TRUE (writePresets (presets).wasOk());
+
+    const auto master = [this] (const char* name)
+    {
+        const auto output = folder.file (juce::String (name) + ".wav");
+        const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--preset", name, "--quiet" });
+        return std::pair { run, output.loadFileAsString() };
+    };
+    const auto [exact, exactBytes] = master ("Indie");
+    ASSERT_EQ (exact.exitCode, 0) << exact.output;
+    for (const auto* name : { "indie", "INDIE" })
+    {
+        const auto [run, bytes] = master (name);
+        EXPECT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_EQ (bytes, exactBytes) << name;
+    }
+    EXPECT_EQ (master ("LOUD").first.exitCode, 0) << "an exact name wins";
+    const auto [ambiguous, unused] = master ("loud");
+    EXPECT_EQ (ambiguous.exitCode, 1);
+    EXPECT_TRUE (ambiguous.output.contains ("there is no preset named 'loud'")) << ambiguous.output;
 }
 
 TEST_F (Cli, MasteringWordsBelongToMasteringAndDiagnosticsToVerbose)

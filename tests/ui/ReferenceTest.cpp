@@ -108,3 +108,42 @@ TEST_F (MainScreen, AReferenceThatHasGoneOrCannotBeOneIsReportedAndCleared)
         EXPECT_FALSE (scene.optionsScene.matchReferenceToggle.isEnabled());
     }
 }
+
+// As on the command line, a target loudness wins and the matched reference
+// gives the tone and width; the options screen and the confirmation say so,
+// and MATCH REFERENCE is remembered with the reference.
+TEST_F (MainScreen, ATargetWinsOverTheReferencesLoudnessAndMatchingIsRemembered)
+{
+    const auto frames = 5 * 44100;
+    const auto reference = folder.file ("Reference.wav");
+    ASSERT_TRUE (AudioFixtures::write (reference, noiseMix (frames, 0.7f, 0.0f), 44100.0));
+    const auto track = folder.file ("Track.wav");
+    ASSERT_TRUE (AudioFixtures::write (track, noiseMix (frames, 0.3f, 0.6f), 44100.0));
+    ASSERT_TRUE (openAndWait (track));
+    referenceTrack = reference.getFullPathName();
+    scene.restoreReference();
+    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return scene.optionsScene.matchReferenceToggle.isEnabled(); }));
+    ScreenDriver::click (scene.optionsScene.matchReferenceToggle);
+    EXPECT_TRUE (juce::File (settingsFilePath).loadFileAsString().contains ("<matchReference>on</matchReference>"));
+
+    targetLoudness = "-14";
+    scene.optionsScene.showTargetLoudness (targetLoudnessLufs());
+    EXPECT_TRUE (scene.optionsScene.matchReferenceLabel.getText().endsWith ("tone and width, at the target's -14 LUFS"))
+        << scene.optionsScene.matchReferenceLabel.getText();
+
+    ScreenDriver::click (scene.processButton);
+    EXPECT_TRUE (ScreenDriver::alertMessage ("Process entire track!")
+                     .contains ("It takes on the tone and width of the reference 'Reference.wav', at the target loudness of -14.0 LUFS."))
+        << ScreenDriver::alertMessage ("Process entire track!");
+    ASSERT_TRUE (ScreenDriver::answerAlert ("Process entire track!", 1));
+    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return processor->status.load() == Processed && processedShown(); }));
+    const auto master = processor->getProcessedBuffer();
+    const auto mastered = analyseTrack (*master, processor->targetSampleRate, processor->processedFrames (master->getNumSamples()));
+    ASSERT_TRUE (mastered && mastered->integratedLufs);
+    EXPECT_NEAR (*mastered->integratedLufs, -14.0, 0.1);
+
+    // The next start reads it back and shows it once the reference is measured.
+    matchReference = false;
+    ASSERT_TRUE (readSettings());
+    EXPECT_TRUE (matchReference);
+}

@@ -132,6 +132,10 @@ private:
     void setButtonEnabled (VLButton& button, bool enabled);
     void askToProcess();
     void startProcessing();
+    // MATCH REFERENCE is on and a reference is held.
+    bool isMatchingReference() const;
+    // What PROCESS brings the master to, as a sentence for its confirmation.
+    juce::String whatProcessAims() const;
     void askToErasePreset();
     // Shows a trailing " *" on the chosen preset's name while the controls
     // differ from it. The box then has no item selected, so choosing the

@@ -111,7 +111,7 @@ void MainScene::askToProcess()
     const auto title = selection ? "Process selection" : "Process entire track!";
     const auto message = juce::String (selection ? "You are about to process your current selection."
                                                  : "You are about to process this track.")
-                         + " This process may take a while depending on your selected quality setting. Please note any previous processing will be overwritten!\n\nContinue?";
+                         + whatProcessAims() + " This process may take a while depending on your selected quality setting. Please note any previous processing will be overwritten!\n\nContinue?";
 
     juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, title, message, this,
                                              juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<MainScene> (this)] (int result)
@@ -119,6 +119,27 @@ void MainScene::askToProcess()
                                                                                       if (result == 1 && safeThis != nullptr)
                                                                                           safeThis->startProcessing();
                                                                                   }));
+}
+
+bool MainScene::isMatchingReference() const
+{
+    return optionsScene.matchesReference() && reference != nullptr;
+}
+
+juce::String MainScene::whatProcessAims() const
+{
+    const auto target = targetLoudnessLufs();
+    const auto lufs = [] (double value) { return juce::String (value, 1) + " LUFS"; };
+    if (isMatchingReference())
+    {
+        const auto name = " '" + referenceFile.getFileName() + "'";
+        if (target)
+            return " It takes on the tone and width of the reference" + name + ", at the target loudness of " + lufs (*target) + ".";
+        const auto& loudness = reference->analysis.integratedLufs;
+        return " It takes on the tone, width and loudness of the reference" + name
+               + (loudness ? " (" + lufs (*loudness) + ")." : juce::String ("."));
+    }
+    return target ? " It is brought to the target loudness of " + lufs (*target) + "." : juce::String();
 }
 
 void MainScene::startProcessing()
@@ -133,10 +154,10 @@ void MainScene::startProcessing()
     static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
     const auto id = sampleRateBox.getSelectedId();
     processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
-    // Matching a reference brings the master to the reference's loudness.
-    const auto matching = optionsScene.matchesReference() && reference != nullptr;
-    processor->reference = matching ? reference : nullptr;
-    processor->targetLoudness = matching ? std::nullopt : targetLoudnessLufs();
+    // A target wins; a matched reference gives the tone, the width, and the
+    // loudness when there is no target.
+    processor->reference = isMatchingReference() ? reference : nullptr;
+    processor->targetLoudness = targetLoudnessLufs();
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);

@@ -106,9 +106,10 @@ void MainScene::forgetReference()
     reference.reset();
     referenceFile = juce::File();
     optionsScene.showReference ("None: PROCESS masters with the chain alone.", false);
-    if (referenceTrack.isNotEmpty())
+    if (referenceTrack.isNotEmpty() || matchReference)
     {
         referenceTrack = {};
+        matchReference = false;
         settingHasChanged();
     }
 }

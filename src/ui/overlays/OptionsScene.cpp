@@ -70,8 +70,8 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
                juce::Justification::topLeft, true);
     setUpText (referenceLabel, "REFERENCE", 13.0f, juce::Justification::centredLeft, true);
     setUpText (referenceName, "None: PROCESS masters with the chain alone.", 0.0f, juce::Justification::centredLeft, true);
-    setUpText (matchReferenceLabel, "MATCH REFERENCE: PROCESS takes on its tone, width and loudness", 11.0f,
-               juce::Justification::centredLeft, false);
+    setUpText (matchReferenceLabel, "", 11.0f, juce::Justification::centredLeft, false);
+    showMatchRule();
     chooseReferenceButton.setUp ("CHOOSE", this);
     clearReferenceButton.setUp ("CLEAR", this);
     showReference (referenceName.getText(), false);
@@ -124,6 +124,17 @@ void OptionsScene::showRenderEngine (const juce::String& engine)
 void OptionsScene::showTargetLoudness (std::optional<double> lufs)
 {
     targetLoudnessBox.setSelectedId (lufs ? idOf ((int) std::lround (*lufs)) : offId, juce::dontSendNotification);
+    showMatchRule();
+}
+
+void OptionsScene::showMatchRule()
+{
+    // As the command line has it: a target wins, the reference gives the rest.
+    const auto target = targetLoudnessLufs();
+    matchReferenceLabel.setText (target ? "MATCH REFERENCE: PROCESS takes on its tone and width, at the target's " + juce::String (*target, 0)
+                                              + " LUFS"
+                                        : juce::String ("MATCH REFERENCE: PROCESS takes on its tone, width and loudness"),
+                                 juce::dontSendNotification);
 }
 
 void OptionsScene::showReference (const juce::String& text, bool usable)
@@ -131,11 +142,9 @@ void OptionsScene::showReference (const juce::String& text, bool usable)
     referenceName.setText (text, juce::dontSendNotification);
     clearReferenceButton.setEnabled (usable);
     matchReferenceToggle.setEnabled (usable);
-    if (! usable && matchReferenceToggle.isOn)
-    {
-        matchReferenceToggle.isOn = false;
-        matchReferenceToggle.repaint();
-    }
+    // The setting stays while a reference is measured or missing; the switch shows it once one can be matched.
+    matchReferenceToggle.isOn = usable && matchReference;
+    matchReferenceToggle.repaint();
 }
 
 void OptionsScene::buttonClicked (VLButton* button)
@@ -152,6 +161,7 @@ void OptionsScene::comboBoxChanged (juce::ComboBox* box)
     const auto id = targetLoudnessBox.getSelectedId();
     targetLoudness = id == offId ? juce::String ("off") : juce::String (100 - id);
     settingHasChanged();
+    showMatchRule();
     if (showMessage)
         showMessage (id == offId ? juce::String ("Target: off") : "Target: " + targetLoudness + " LUFS", 0);
 }
@@ -221,6 +231,8 @@ void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
     {
         matchReferenceToggle.isOn = ! matchReferenceToggle.isOn;
         matchReferenceToggle.repaint();
+        matchReference = matchReferenceToggle.isOn;
+        settingHasChanged();
         if (showMessage)
             showMessage (matchReferenceToggle.isOn ? "MATCH REF ON" : "MATCH REF OFF", 0);
         return;
