@@ -37,6 +37,7 @@ MainComponent::MainComponent()
     mainScene->setBounds (0, 0, getWidth(), getHeight());
     mainScene->refreshPresetList (0);
     addAndMakeVisible (*mainScene);
+    mainScene->onQuitRequested = [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); };
 
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
@@ -111,4 +112,9 @@ void MainComponent::timerCallback()
     auto& console = mainScene->master;
     if (const auto levels = audioEngine->getVisualContext(); levels != nullptr && levels != console.visualContext)
         console.visualContext = levels;
+}
+
+void MainComponent::askBeforeQuitting (std::function<void()> quit)
+{
+    mainScene->askBeforeQuitting (std::move (quit));
 }

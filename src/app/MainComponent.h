@@ -23,6 +23,9 @@ public:
     // Opens a track named on the command line, as a drop would.
     void openTrack (const std::string& path);
 
+    // Quits when nothing would be lost, else once the person has answered.
+    void askBeforeQuitting (std::function<void()> quit);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

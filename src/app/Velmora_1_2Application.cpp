@@ -41,5 +41,9 @@ void Velmora_1_2Application::anotherInstanceStarted (const juce::String&) {}
 
 void Velmora_1_2Application::systemRequestedQuit()
 {
-    quit();
+    // A running job or an unsaved master is asked about first.
+    if (auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr)
+        content->askBeforeQuitting ([] { quit(); });
+    else
+        quit();
 }

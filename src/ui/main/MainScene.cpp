@@ -30,6 +30,9 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     saveScene.processor = processor;
     saveScene.onSaved = [this] (const juce::File& written)
     {
+        masterSaved = true;
+        if (quitAfterSave)
+            juce::MessageManager::callAsync ([quit = std::exchange (quitAfterSave, nullptr)] { quit(); });
         savedFile = written;
         showSaved ({});
         savedMeasurer.measure (written);

@@ -72,6 +72,14 @@ public:
     // reported and cleared.
     void restoreReference();
 
+    // Quits when nothing would be lost; else asks first: a running job can
+    // be cancelled, an unsaved master saved or discarded, or the quit
+    // called off. `quit` runs on the message thread, at most once.
+    void askBeforeQuitting (std::function<void()> quit);
+    bool hasUnsavedMaster() const;
+    // Ctrl+Q asks the application to quit, as its window's close button does.
+    std::function<void()> onQuitRequested;
+
     // Opens a track as a drop does: the extension is checked first, and an
     // unsupported one is refused with the same message. Also the way in for
     // a path given on the command line.
@@ -167,6 +175,11 @@ private:
     // Each view's loudness figures, measured beside everything else.
     TrackMeasurer sourceMeasurer, processedMeasurer, savedMeasurer;
     juce::File savedFile;
+    // Whether the master shown was written since it was processed.
+    bool masterSaved = false;
+    bool quitQuestionOpen = false;
+    // The quit a "Save" answer put off until the master is written.
+    std::function<void()> quitAfterSave;
     // The message after a save: the file, its folder and, once measured, its figures.
     void showSaved (const juce::String& figures);
     void measureProcessedTrack();

@@ -185,6 +185,11 @@ bool MainScene::isCoveredByOverlay() const
 
 bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (key == juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0) && onQuitRequested)
+    {
+        onQuitRequested();
+        return true;
+    }
     if (isCoveredByOverlay())
         return true;
 

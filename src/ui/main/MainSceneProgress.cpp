@@ -14,6 +14,10 @@ void MainScene::timerCallback()
     if (isShowing() && (focused == nullptr || focused->isParentOf (this)))
         grabKeyboardFocus();
 
+    // A save asked for on the way out, then called off, no longer quits.
+    if (quitAfterSave && ! saveScene.isVisible())
+        quitAfterSave = nullptr;
+
     // A long load (an hour of MP3 takes seconds) keeps saying so until it ends.
     if (loadPending)
         feedback.showMessage ("LOADING TRACK", 0);
@@ -57,6 +61,7 @@ void MainScene::handleStatusChange()
             break;
 
         case Processed:
+            masterSaved = false;
             processingScene.setVisible (false);
             processedView.renderWaveform (processor->getProcessedBuffer(), processor->targetSampleRate);
             measureProcessedTrack();

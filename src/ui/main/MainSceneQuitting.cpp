@@ -1,0 +1,66 @@
+// What closing the window may lose: a running job, or a master never saved.
+#include "MainScene.h"
+
+void MainScene::askBeforeQuitting (std::function<void()> quit)
+{
+    if (quitQuestionOpen)
+        return;
+
+    const auto ask = [this, quit] (juce::MessageBoxOptions options, std::function<void (int)> answer)
+    {
+        quitQuestionOpen = true;
+        juce::AlertWindow::showAsync (options.withIconType (juce::MessageBoxIconType::QuestionIcon).withAssociatedComponent (this),
+                                      [safeThis = juce::Component::SafePointer<MainScene> (this), answer] (int result)
+                                      {
+                                          if (safeThis == nullptr)
+                                              return;
+                                          safeThis->quitQuestionOpen = false;
+                                          answer (result);
+                                      });
+    };
+
+    if (processor->status.load() == Processing)
+    {
+        ask (juce::MessageBoxOptions()
+                 .withTitle ("Processing is running")
+                 .withMessage ("The track is still being processed. Quitting cancels it.")
+                 .withButton ("Cancel job and quit")
+                 .withButton ("Keep working"),
+             [this, quit] (int result)
+             {
+                 if (result != 1)
+                     return;
+                 processor->cancel();
+                 quit();
+             });
+        return;
+    }
+
+    if (hasUnsavedMaster())
+    {
+        ask (juce::MessageBoxOptions()
+                 .withTitle ("Discard the unsaved master?")
+                 .withMessage ("The processed track has not been saved. It is lost if you quit now.")
+                 .withButton ("Save")
+                 .withButton ("Discard")
+                 .withButton ("Cancel"),
+             [this, quit] (int result)
+             {
+                 if (result == 2)
+                     quit();
+                 if (result != 1)
+                     return;
+                 // Quits once the master is written; a cancelled save stays.
+                 quitAfterSave = quit;
+                 buttonClicked (&saveButton);
+             });
+        return;
+    }
+
+    quit();
+}
+
+bool MainScene::hasUnsavedMaster() const
+{
+    return hasProcessedTrack() && ! masterSaved;
+}
