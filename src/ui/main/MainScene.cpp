@@ -54,6 +54,8 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
         processor->updateRealtimeParameters();
         markPresetIfEdited();
     };
+    optionsScene.onEditStarted = [this] { beginControlsEdit(); };
+    optionsScene.onEditEnded = [this] { endControlsEdit(); };
     optionsScene.onRenderEngineChanged = [this] (bool gpu) { realTimeDisplay->spectrum.useGpu (gpu); };
     setUpReference();
     addChildComponent (optionsScene);

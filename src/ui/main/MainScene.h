@@ -210,4 +210,34 @@ private:
     // The preset last applied and the values it gave the controls.
     int appliedPresetId = 0;
     ParameterSet appliedParameters {};
+
+public:
+    // The controls' history: each knob turn (a whole drag), ceiling move,
+    // TRUE PEAK switch and preset choice is one step, undone with Ctrl+Z and
+    // redone with Ctrl+Shift+Z or Ctrl+Y.
+    struct ControlsState
+    {
+        ParameterSet parameters {};
+        int presetId = 0;
+        ParameterSet presetParameters {};
+        bool operator== (const ControlsState& other) const
+        {
+            return parameters == other.parameters && presetId == other.presetId && presetParameters == other.presetParameters;
+        }
+    };
+    ControlsState currentControls() const;
+    // Puts every control, the realtime chain and the preset box as `state` has them.
+    void showControls (const ControlsState& state);
+    void beginControlsEdit();
+    void endControlsEdit();
+    void knobDragStarted (VLKnob* knob) override;
+    void knobDragEnded (VLKnob* knob) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    juce::UndoManager controlsHistory;
+
+private:
+    ControlsState editStart;
+    bool editing = false;
+    bool presetChoiceIsAPersons = true;
 };

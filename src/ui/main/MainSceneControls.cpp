@@ -58,11 +58,13 @@ void MainScene::buttonClicked (VLButton* button)
 
     if (button == &truePeakButton)
     {
+        beginControlsEdit();
         const auto on = masteringParameters[MasteringParameter::truePeak].load() <= 0.5f;
         masteringParameters[MasteringParameter::truePeak] = on ? 1.0f : 0.0f;
         truePeakButton.isActive = on;
         truePeakButton.updateColours();
         markPresetIfEdited();
+        endControlsEdit();
     }
     else if (button == &processButton)
     {
@@ -188,6 +190,17 @@ bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (key == juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0) && onQuitRequested)
     {
         onQuitRequested();
+        return true;
+    }
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        controlsHistory.undo();
+        return true;
+    }
+    if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        controlsHistory.redo();
         return true;
     }
     if (isCoveredByOverlay())

@@ -6,6 +6,8 @@
 
 void MainScene::refreshPresetList (int index)
 {
+    // The choice the list makes for itself is no step of the history.
+    presetChoiceIsAPersons = false;
     presetBox.clear (juce::sendNotificationAsync);
     for (int i = 1; i <= processor->presetCount; ++i)
         if (const auto& name = processor->presets[(size_t) i - 1].name; name.isNotEmpty())
@@ -15,8 +17,14 @@ void MainScene::refreshPresetList (int index)
 
 void MainScene::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == &presetBox)
-        applyPreset (presetBox.getSelectedId());
+    if (box != &presetBox)
+        return;
+    const auto recorded = std::exchange (presetChoiceIsAPersons, true);
+    if (recorded)
+        beginControlsEdit();
+    applyPreset (presetBox.getSelectedId());
+    if (recorded)
+        endControlsEdit();
 }
 
 void MainScene::applyPreset (int id)

@@ -225,6 +225,18 @@ void OptionsScene::knobValueChanged (VLKnob* knob)
         onParameterChanged();
 }
 
+void OptionsScene::knobDragStarted (VLKnob*)
+{
+    if (onEditStarted)
+        onEditStarted();
+}
+
+void OptionsScene::knobDragEnded (VLKnob*)
+{
+    if (onEditEnded)
+        onEditEnded();
+}
+
 void OptionsScene::handleComponentEvent (NComponent* source, int, void*)
 {
     if (source == &matchReferenceToggle)

@@ -45,6 +45,8 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
     void knobValueChanged (VLKnob* knob) override;
+    void knobDragStarted (VLKnob*) override;
+    void knobDragEnded (VLKnob*) override;
     void closeButtonClicked (VLCloseButton* button) override;
     void buttonClicked (VLButton* button) override;
     void handleComponentEvent (NComponent* source, int code, void* data) override;
@@ -70,6 +72,8 @@ public:
     // realtime chain so a change is heard at once.
     std::function<void (const juce::String&, int)> showMessage;
     std::function<void()> onParameterChanged;
+    // Around a knob's drag, for the controls' history.
+    std::function<void()> onEditStarted, onEditEnded;
     std::function<void (bool gpu)> onRenderEngineChanged;
     std::function<void()> onChooseReference, onClearReference;
 

@@ -52,6 +52,14 @@ void VLKnob::paint (juce::Graphics& g)
 void VLKnob::mouseDown (const juce::MouseEvent&)
 {
     dragStartValue = value;
+    if (listener != nullptr)
+        listener->knobDragStarted (this);
+}
+
+void VLKnob::mouseUp (const juce::MouseEvent&)
+{
+    if (listener != nullptr)
+        listener->knobDragEnded (this);
 }
 
 void VLKnob::mouseDrag (const juce::MouseEvent& event)

@@ -9,6 +9,9 @@ class VLKnobListener
 public:
     virtual ~VLKnobListener() = default;
     virtual void knobValueChanged (VLKnob*) {}
+    // Around a drag: a person's one turn, however many changes it makes.
+    virtual void knobDragStarted (VLKnob*) {}
+    virtual void knobDragEnded (VLKnob*) {}
 };
 
 // A rotary knob with a 270-degree sweep. Dragging 200 pixels up or right
@@ -28,6 +31,7 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
 
