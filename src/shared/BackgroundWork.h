@@ -10,6 +10,8 @@
 // Work on a thread of its own whose result the message thread picks up
 // when it polls, so that no screen waits for it. Starting again, forget()
 // or destruction stops and joins the work under way; its result is dropped.
+// requestStop() asks it to stop without waiting: its result, stopped or
+// finished first, still comes.
 template <typename Result>
 class BackgroundWork
 {
@@ -29,8 +31,7 @@ public:
         {
             auto done = work (stopRequested);
             const std::lock_guard<std::mutex> lock (resultLock);
-            if (! stopRequested)
-                result = std::move (done);
+            result = std::move (done);
         });
     }
 
@@ -42,6 +43,8 @@ public:
         const std::lock_guard<std::mutex> lock (resultLock);
         result.reset();
     }
+
+    void requestStop() { stopRequested = true; }
 
     // The result of finished work, given once; nothing before.
     std::optional<Result> takeResult()

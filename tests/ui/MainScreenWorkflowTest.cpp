@@ -42,6 +42,7 @@ TEST_F (MainScreen, OpenProcessAndSaveAsAUserDoes)
     EXPECT_EQ (scene.saveScene.suggestedFile(), folder.file ("Song.velmora.aiff"));
     scene.saveScene.fileChooser.reset();
     scene.saveScene.fileChosen (folder.file ("Song.velmora.aiff"));
+    ASSERT_TRUE (runUntil ([this] { return ! scene.saveScene.isWriting(); }));
     EXPECT_FALSE (scene.saveScene.isVisible());
     EXPECT_EQ (scene.feedback.area.text, "SAVED");
     EXPECT_EQ (scene.feedback.area.detail, juce::StringArray ("Song.velmora.aiff", "in " + folder.file ({}).getFullPathName()));

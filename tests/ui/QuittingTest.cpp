@@ -48,7 +48,7 @@ TEST_F (MainScreen, ClosingAsksOnlyWhenAnUnsavedMasterWouldBeLost)
     answerAlert (question, 1);
     ASSERT_TRUE (scene.saveScene.isVisible());
     scene.saveScene.fileChosen (folder.file ("Song.velmora.wav"));
-    settle (50);
+    ASSERT_TRUE (runUntil ([&quits] { return quits == 4; }));
     EXPECT_EQ (quits, 4);
     EXPECT_TRUE (folder.file ("Song.velmora.wav").existsAsFile());
 

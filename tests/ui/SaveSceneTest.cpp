@@ -28,6 +28,12 @@ protected:
 
     ~SaveScreen() override { closeAllAlerts(); }
 
+    // The write runs on a worker: the screen hears of its end when it polls.
+    bool writingEnds()
+    {
+        return runUntil ([this] { return ! scene.isWriting(); });
+    }
+
     AudioFixtures::ScratchFolder folder;
     std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
     SaveScene scene;
@@ -65,6 +71,7 @@ TEST_F (SaveScreen, ThirtyTwoBitsAreOfferedForWavAlone)
 
     click (scene.flacButton);
     scene.fileChosen (folder.file ("Out"));
+    ASSERT_TRUE (writingEnds());
     const auto reader = AudioFixtures::reader (folder.file ("Out.flac"));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->getFormatName(), "FLAC file");
@@ -109,6 +116,7 @@ TEST_F (SaveScreen, TheConfirmedFileIsWrittenInTheTypeItsNameSays)
         click (juce::String (c.chosenType) == "wav" ? scene.wavButton : scene.aiffButton);
         scene.setVisible (true);
         scene.fileChosen (folder.file (c.typed));
+        ASSERT_TRUE (writingEnds());
         EXPECT_FALSE (scene.isVisible()) << c.typed;
         const auto reader = AudioFixtures::reader (folder.file (c.written));
         ASSERT_NE (reader, nullptr) << c.written;
@@ -129,6 +137,7 @@ TEST_F (SaveScreen, ANameItExtendsIsAskedAboutAndTheLoadedTrackIsNeverReplaced)
         ASSERT_TRUE (findAlert ("Replace file") != nullptr);
         EXPECT_EQ (existing.loadFileAsString(), "the user's earlier file") << "nothing is written before the answer";
         answerAlert ("Replace file", answer);
+        ASSERT_TRUE (writingEnds());
         EXPECT_EQ (existing.getSize() > 1000, answer == 1);
     }
 
@@ -147,6 +156,8 @@ TEST_F (SaveScreen, ANameItExtendsIsAskedAboutAndTheLoadedTrackIsNeverReplaced)
 TEST_F (SaveScreen, FailuresAreShownAndTheScreenStaysOpen)
 {
     scene.fileChosen (folder.file ("missing folder/Out.wav"));
+    ASSERT_TRUE (writingEnds());
+    ASSERT_TRUE (runUntil ([] { return findAlert ("Save failed") != nullptr; }));
     EXPECT_TRUE (scene.isVisible());
     EXPECT_TRUE (alertMessage ("Save failed").contains ("folder does not exist"));
     closeAllAlerts();
@@ -168,4 +179,27 @@ TEST_F (SaveScreen, RefusesWithNothingProcessedOrWhileAJobRuns)
         EXPECT_TRUE (findAlert ("Save failed") != nullptr);
         closeAllAlerts();
     }
+}
+
+// A long save runs on a worker: the screen shows its progress and CANCEL,
+// and a cancelled save leaves nothing behind, not even a partial file.
+TEST_F (SaveScreen, ALongSaveShowsItsProgressAndCancelLeavesNothing)
+{
+    processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 180 * 48000, 48000.0)));
+    click (scene.bits24Button);
+    scene.fileChosen (folder.file ("Long.wav"));
+    ASSERT_TRUE (scene.isWriting());
+    EXPECT_TRUE (scene.cancelButton.isVisible());
+    EXPECT_FALSE (scene.saveButton.isEnabled());
+    EXPECT_TRUE (scene.progressLabel.getText().startsWith ("SAVING")) << scene.progressLabel.getText();
+    saveArtefact (scene, "save-screen-writing.png");
+
+    click (scene.cancelButton);
+    ASSERT_TRUE (writingEnds());
+    EXPECT_TRUE (scene.isVisible());
+    EXPECT_EQ (scene.progressLabel.getText(), "Save cancelled: nothing was written.");
+    EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 0);
+    EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "no hidden partial file either";
+    EXPECT_TRUE (scene.saveButton.isEnabled());
+    EXPECT_FALSE (scene.cancelButton.isVisible());
 }

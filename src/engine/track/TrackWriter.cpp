@@ -73,7 +73,7 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
 
 juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
                                   const ExportSettings& settings, const juce::File& target,
-                                  const std::atomic<bool>* interrupted)
+                                  const std::atomic<bool>* interrupted, std::atomic<float>* progress)
 {
     if (const auto check = checkTrackExport (settings, target); check.failed())
         return check;
@@ -109,6 +109,8 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
             juce::FloatVectorOperations::add (block.getWritePointer (channel), halfStep, count);
         if (! writer->writeFromAudioSampleBuffer (block, 0, count))
             return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the audio could not be encoded");
+        if (progress != nullptr)
+            progress->store ((float) (start + count) / (float) frames, std::memory_order_relaxed);
     }
     writer.reset(); // completes the header and flushes
 

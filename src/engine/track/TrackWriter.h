@@ -39,6 +39,7 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
 // complete, so a failure or an interruption (`interrupted` turning true)
 // never leaves a partial file nor destroys an existing one. Fails with a
 // short phrase giving the reason, e.g. for 32-bit AIFF or a full disk.
+// `progress`, given, follows the share of the frames written, 0 to 1.
 juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
                                   const ExportSettings& settings, const juce::File& target,
-                                  const std::atomic<bool>* interrupted = nullptr);
+                                  const std::atomic<bool>* interrupted = nullptr, std::atomic<float>* progress = nullptr);

@@ -30,6 +30,11 @@ SaveScene::SaveScene()
     saveButton.borderThickness = 0.0f;
     saveButton.setUp ("SAVE", this);
     addAndMakeVisible (saveButton);
+    cancelButton.borderThickness = 0.0f;
+    cancelButton.setUp ("CANCEL", this);
+    addChildComponent (cancelButton);
+    progressLabel.setEditable (false);
+    addChildComponent (progressLabel);
 
     closeButton.listener = this;
     addAndMakeVisible (closeButton);
@@ -64,18 +69,23 @@ void SaveScene::resized()
     row.removeFromLeft (5);
     flacButton.setBounds (row.removeFromLeft (100));
     area.removeFromTop (25);
-    saveButton.setBounds (area.removeFromTop (30).removeFromLeft (100));
+    row = area.removeFromTop (30);
+    saveButton.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (10);
+    cancelButton.setBounds (row.removeFromLeft (100));
+    row.removeFromLeft (10);
+    progressLabel.setBounds (row);
 }
 
 void SaveScene::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.eventComponent == this)
+    if (event.eventComponent == this && ! isWriting())
         setVisible (false);
 }
 
 void SaveScene::closeButtonClicked (VLCloseButton*)
 {
-    if (! isEnabled() || ! isVisible())
+    if (! isEnabled() || ! isVisible() || isWriting())
         return;
     setVisible (false);
 }
@@ -105,6 +115,13 @@ void SaveScene::chooseFormat (const juce::String& format)
 void SaveScene::buttonClicked (VLButton* button)
 {
     if (! button->isEnabled())
+        return;
+    if (button == &cancelButton)
+    {
+        cancelWriting();
+        return;
+    }
+    if (isWriting())
         return;
     if (button == &bits16Button)
         chooseBitDepth (16);
@@ -210,15 +227,64 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
 
     auto settings = currentSettings();
     settings.format = format;
-    const auto written = writeProcessedTrack (*processor->getProcessedBuffer(), processor->targetSampleRate, settings, target);
-    if (written.failed())
+    writtenShare = 0.0f;
+    writingTo = target;
+    writing.start ([this, track = processor->getProcessedBuffer(), rate = processor->targetSampleRate, settings,
+                    target] (const std::atomic<bool>& stop) -> std::optional<juce::Result>
+                   { return writeProcessedTrack (*track, rate, settings, target, &stop, &writtenShare); });
+    showWriting (true);
+    startTimer (50);
+}
+
+void SaveScene::timerCallback()
+{
+    const auto written = writing.takeResult();
+    if (! written)
     {
-        showFailure ("Could not save " + target.getFullPathName() + ": " + written.getErrorMessage() + ".");
+        progressLabel.setText ("SAVING " + juce::String (juce::roundToInt (100.0f * writtenShare.load())) + " %", juce::dontSendNotification);
+        return;
+    }
+    stopTimer();
+    const auto target = std::exchange (writingTo, juce::File());
+    showWriting (false);
+    if (written->getErrorMessage() == "interrupted")
+    {
+        progressLabel.setText ("Save cancelled: nothing was written.", juce::dontSendNotification);
+        progressLabel.setVisible (true);
+        return;
+    }
+    if (written->failed())
+    {
+        showFailure ("Could not save " + target.getFullPathName() + ": " + written->getErrorMessage() + ".");
         return;
     }
     setVisible (false);
     if (onSaved)
         onSaved (target);
+}
+
+void SaveScene::cancelWriting()
+{
+    // The worker stops within a block and its unfinished file goes with it;
+    // a write that completed first is kept, and said to be saved.
+    writing.requestStop();
+    cancelButton.setEnabled (false);
+}
+
+void SaveScene::showWriting (bool shown)
+{
+    for (auto* control : std::initializer_list<juce::Component*> { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton,
+                                                                 &flacButton, &ditherBox, &saveButton, &closeButton })
+        control->setEnabled (! shown);
+    if (! shown)
+    {
+        bits32Button.setEnabled (fileFormat == "wav");
+        ditherBox.setEnabled (bitDepth != 32);
+    }
+    cancelButton.setVisible (shown);
+    cancelButton.setEnabled (shown);
+    progressLabel.setVisible (shown);
+    progressLabel.setText (shown ? "SAVING 0 %" : "", juce::dontSendNotification);
 }
 
 void SaveScene::showFailure (const juce::String& message)

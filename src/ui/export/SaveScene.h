@@ -2,16 +2,20 @@
 
 #include "engine/processor/IProcessor.h"
 #include "engine/track/TrackWriter.h"
+#include "shared/BackgroundWork.h"
 #include "ui/widgets/NComponent.h"
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLCloseButton.h"
 
 // The overlay in which the processed track is written to disk: bit depth,
-// dither and file type, then SAVE and a "Save as" dialog. A file is written
+// dither and file type, then SAVE and a "Save as" dialog. The file is
+// written on a worker, its progress shown, and CANCEL stops it with nothing
+// left behind; the window stays responsive meanwhile. A file is written
 // whole or not at all; a failure is shown and the screen stays open.
 class SaveScene : public NComponent,
                   public VLButtonListener,
-                  public VLCloseButtonListener
+                  public VLCloseButtonListener,
+                  private juce::Timer
 {
 public:
     SaveScene();
@@ -39,7 +43,8 @@ public:
     VLButton wavButton, aiffButton, flacButton;
     juce::Label ditherLabel { {}, "Target dithering:" };
     juce::ComboBox ditherBox;
-    VLButton saveButton;
+    VLButton saveButton, cancelButton;
+    juce::Label progressLabel;
     VLCloseButton closeButton;
     int bitDepth = 16;
     juce::String fileFormat = "wav";
@@ -47,12 +52,22 @@ public:
     // Told each file written, after the screen has closed.
     std::function<void (const juce::File& written)> onSaved;
 
+    bool isWriting() const noexcept { return writingTo != juce::File(); }
+    // Stops a write under way: nothing of it stays, unless it completed first.
+    void cancelWriting();
+
 private:
     void chooseBitDepth (int depth);
     void chooseFormat (const juce::String& format);
     void showFailure (const juce::String& message);
-    // Writes the processed track into `target` in `format`, or says why not.
+    // Starts writing the processed track into `target` in `format`, or says why not.
     void writeTo (const juce::File& target, TrackFormat format);
+    void timerCallback() override;
+    void showWriting (bool writing);
+
+    BackgroundWork<juce::Result> writing;
+    std::atomic<float> writtenShare { 0.0f };
+    juce::File writingTo;
     // Empty when the processed track can be written now.
     juce::String whyNothingCanBeSaved() const;
 };
