@@ -268,4 +268,6 @@ void MainScene::resized()
 
     for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &optionsScene, &saveScene, &feedback })
         overlay->setBounds (getLocalBounds());
+    // Messages show over the waveforms, below their names, never over a control.
+    feedback.messageArea = waveformArea.withTrimmedTop (22).withTrimmedBottom (2).reduced (-12, 0);
 }

@@ -12,5 +12,5 @@ public:
     // Smaller lines under the text (a saved file's name and folder, say).
     juce::StringArray detail;
 
-    static constexpr float detailFontHeight = 15.0f;
+    static constexpr float textFontHeight = 26.0f, detailFontHeight = 15.0f;
 };

@@ -25,6 +25,8 @@ WaveFormView::WaveFormView()
     addChildComponent (selection);
     selection.setBounds (0, 0, 780, 100);
     selection.setAlpha (0.33f);
+
+    addAndMakeVisible (captions);
 }
 
 WaveFormView::~WaveFormView()
@@ -104,24 +106,22 @@ void WaveFormView::paint (juce::Graphics& g)
     g.fillAll (backgroundColour);
     const auto picture = getPicture();
     g.drawImage (picture, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
-    g.setColour (juce::Colour (0xBFFFFFFF));
-    g.setFont (11.0f);
-    g.drawText (caption, 6, 4, std::max (0, getWidth() - 12), 14, juce::Justification::topLeft, true);
-    g.setColour (figuresWarn ? juce::Colour (0xFFFFB347) : juce::Colour (0xBFFFFFFF));
-    g.drawText (figures, 6, 4, std::max (0, getWidth() - 12), 14, juce::Justification::topRight, true);
 }
 
 void WaveFormView::setCaption (const juce::String& text)
 {
     caption = text;
-    repaint();
+    captions.caption = text;
+    captions.repaint();
 }
 
 void WaveFormView::setFigures (const juce::String& text, bool warning)
 {
     figures = text;
     figuresWarn = warning;
-    repaint();
+    captions.figures = text;
+    captions.figuresWarn = warning;
+    captions.repaint();
 }
 
 void WaveFormView::resized()
@@ -133,6 +133,7 @@ void WaveFormView::resized()
     showPicture (blankPicture (getWidth(), getHeight()));
     playhead.setBounds (0, 0, 2, getHeight());
     selection.setBounds (getLocalBounds());
+    captions.setBounds (2, 2, std::max (0, getWidth() - 4), CaptionStrip::height);
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionStrip.h"
 #include "PlayheadComponent.h"
 #include "SelectionComponent.h"
 
@@ -60,7 +61,8 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
 
-    // Shown small in the top-left corner, over the picture: which track this is.
+    // Shown in the top-left corner, on a backing over the picture and the
+    // playhead: which track this is.
     void setCaption (const juce::String& text);
     // Shown small in the top-right corner: the track's loudness figures, in
     // a warning colour when they hold something to act on.
@@ -72,6 +74,7 @@ public:
     bool figuresWarn = false;
     PlayheadComponent playhead;
     SelectionComponent selection;
+    CaptionStrip captions;
     std::atomic<int> drawingState { Empty };
     int lastPolledState = Empty;
 
