@@ -1,6 +1,7 @@
 #include "SaveScene.h"
 
 #include "persistence/FileIdentity.h"
+#include "ui/widgets/FileDialogFocus.h"
 
 SaveScene::SaveScene()
 {
@@ -152,6 +153,7 @@ void SaveScene::buttonClicked (VLButton* button)
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser) { fileChosen (chooser.getResult()); });
+    focusFileDialogNameBox();
 }
 
 juce::String SaveScene::whyNothingCanBeSaved() const

@@ -2,8 +2,9 @@
 // timer does when the load ends.
 #include "MainScene.h"
 
-#include "shared/Diagnostics.h"
 #include "persistence/AppData.h"
+#include "shared/Diagnostics.h"
+#include "ui/widgets/FileDialogFocus.h"
 
 #include <iostream>
 #include <thread>
@@ -33,6 +34,7 @@ void MainScene::browseForFile()
                                   if (chooser.getResult() != juce::File())
                                       startLoading (std::make_shared<juce::File> (chooser.getResult()), false);
                               });
+    focusFileDialogNameBox();
 }
 
 bool MainScene::isInterestedInFileDrag (const juce::StringArray&)

@@ -1,6 +1,7 @@
 #include "MainScene.h"
 
 #include "persistence/AppData.h"
+#include "ui/widgets/FileDialogFocus.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ void MainScene::chooseReference()
                                   if (chooser.getResult() != juce::File())
                                       measureReference (chooser.getResult());
                               });
+    focusFileDialogNameBox();
 }
 
 void MainScene::measureReference (const juce::File& file)
