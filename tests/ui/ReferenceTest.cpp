@@ -19,6 +19,17 @@ juce::AudioBuffer<float> noiseMix (int frames, float level, float dullness)
     return mix;
 }
 
+constexpr int mixFrames = 5 * 44100;
+
+// A bright, loud reference and a duller, quieter track to master to it.
+std::pair<juce::File, juce::File> referenceAndTrack (const AudioFixtures::ScratchFolder& folder)
+{
+    const auto reference = folder.file ("Reference.wav"), track = folder.file ("Track.wav");
+    EXPECT_TRUE (AudioFixtures::write (reference, noiseMix (mixFrames, 0.7f, 0.0f), 44100.0));
+    EXPECT_TRUE (AudioFixtures::write (track, noiseMix (mixFrames, 0.3f, 0.6f), 44100.0));
+    return { reference, track };
+}
+
 double loudnessHeard (PlayerComponent& player, int frames)
 {
     juce::AudioBuffer<float> heard (2, frames);
@@ -34,11 +45,7 @@ double loudnessHeard (PlayerComponent& player, int frames)
 
 TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersLoudness)
 {
-    const auto frames = 5 * 44100;
-    const auto reference = folder.file ("Reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, noiseMix (frames, 0.7f, 0.0f), 44100.0));
-    const auto track = folder.file ("Track.wav");
-    ASSERT_TRUE (AudioFixtures::write (track, noiseMix (frames, 0.3f, 0.6f), 44100.0));
+    const auto [reference, track] = referenceAndTrack (folder);
     const auto wanted = analyseAudioFile (reference);
     ASSERT_TRUE (wanted && wanted->integratedLufs);
     ASSERT_TRUE (openAndWait (track));
@@ -63,13 +70,13 @@ TEST_F (MainScreen, ProcessMatchesTheRememberedReferenceAndRPlaysItAtTheMastersL
     scene.keyPressed (juce::KeyPress ('r'), &scene);
     EXPECT_FALSE (scene.player.buttonA.isActive || scene.player.buttonB.isActive);
     EXPECT_TRUE (scene.feedback.area.text == "R" || scene.feedback.area.text.startsWith ("R -")) << scene.feedback.area.text;
-    const auto referenceHeard = loudnessHeard (scene.player, frames);
+    const auto referenceHeard = loudnessHeard (scene.player, mixFrames);
     scene.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &scene);
-    EXPECT_NEAR (referenceHeard, loudnessHeard (scene.player, frames), 0.5);
+    EXPECT_NEAR (referenceHeard, loudnessHeard (scene.player, mixFrames), 0.5);
 
     // A file that cannot be a reference leaves the one held as it was.
     const auto mono = folder.file ("Mono.wav");
-    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, frames, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (mono, AudioFixtures::tone (1, mixFrames, 44100.0), 44100.0));
     referenceTrack = mono.getFullPathName();
     scene.restoreReference();
     ASSERT_TRUE (ScreenDriver::runUntil ([] { return ScreenDriver::findAlert ("Cannot use the reference") != nullptr; }));
@@ -114,11 +121,7 @@ TEST_F (MainScreen, AReferenceThatHasGoneOrCannotBeOneIsReportedAndCleared)
 // and MATCH REFERENCE is remembered with the reference.
 TEST_F (MainScreen, ATargetWinsOverTheReferencesLoudnessAndMatchingIsRemembered)
 {
-    const auto frames = 5 * 44100;
-    const auto reference = folder.file ("Reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, noiseMix (frames, 0.7f, 0.0f), 44100.0));
-    const auto track = folder.file ("Track.wav");
-    ASSERT_TRUE (AudioFixtures::write (track, noiseMix (frames, 0.3f, 0.6f), 44100.0));
+    const auto [reference, track] = referenceAndTrack (folder);
     ASSERT_TRUE (openAndWait (track));
     referenceTrack = reference.getFullPathName();
     scene.restoreReference();
