@@ -1,5 +1,6 @@
-#include "engine/processor/ProcessorTypeI.h"
+#include "AllocationCounter.h"
 #include "engine/chain/RealtimeMasteringChain.h"
+#include "engine/processor/ProcessorTypeI.h"
 
 #include <gtest/gtest.h>
 
@@ -111,21 +112,15 @@ TEST (RealtimeChain, RetuningSoundsLikePreparingWithTheNewSettings)
         auto next = settings;
         next[(size_t) knob] = knob == MasteringParameter::quality ? 0.0f : 0.9f;
 
-        // Handed over from where allocating is allowed, or made in place on the audio thread.
-        RealtimeMasteringChain handedOver, inPlace, prepared;
-        handedOver.prepare (settings, 48000.0);
-        auto retuning = RealtimeMasteringChain::retuningFor (next, 48000.0);
-        handedOver.retune (retuning);
-        inPlace.prepare (settings, 48000.0);
-        inPlace.retune (next);
+        RealtimeMasteringChain retuned, prepared;
+        retuned.prepare (settings, 48000.0);
+        retuned.retune (next);
         prepared.prepare (next, 48000.0);
 
-        const auto a = played (handedOver, input, 512);
+        const auto a = played (retuned, input, 512);
         const auto b = played (prepared, input, 512);
-        const auto c = played (inPlace, input, 512);
         for (size_t i = 0; i < a[0].size(); i += 11)
             ASSERT_NEAR (a[0][i], b[0][i], 1.0e-6f) << masteringParameterName (knob) << ", frame " << i;
-        EXPECT_EQ (c, a) << masteringParameterName (knob);
     }
 }
 
@@ -185,8 +180,7 @@ TEST (RealtimeChain, TurningAKnobKeepsTheFilterHistories)
 
         auto next = settings;
         next[(size_t) knob] += 0.02f;
-        auto retuning = RealtimeMasteringChain::retuningFor (next, 44100.0);
-        chain.retune (retuning);
+        chain.retune (next);
         float* second[] = { signal[0].data() + 4096, signal[1].data() + 4096 };
         chain.process (second, 2, 4096, 0.5f, 1.84f);
 
@@ -213,6 +207,38 @@ TEST (RealtimeChain, UnusableInputLevelsOrDevicesAreSafe)
     float* block[] = { untouched.data(), untouched.data() };
     chain.process (block, 2, 256, 0.0f, std::numeric_limits<float>::infinity());
     EXPECT_EQ (untouched[100], 0.25f) << "a non-finite gain never enters the chain";
+}
+
+// The app's callback as a device drives it: knobs turned between blocks are
+// heard from the next block, retuned in place, and no block allocates.
+TEST (RealtimeChain, TheAppsCallbackRetunesAtTheNextBlockWithoutAllocating)
+{
+    writeMasteringParameters (settings);
+    ProcessorTypeI processor;
+    processor.robustPeak = 0.5f;
+    processor.normalisationGain = 1.84f;
+    processor.status = Loaded;
+    processor.prepareRealtime (44100.0);
+
+    RealtimeMasteringChain direct;
+    direct.prepare (settings, 44100.0);
+    const auto input = music (512 * 40);
+    auto heard = input, expected = input;
+    const auto before = allocationCount();
+    for (int block = 0; block < 40; ++block)
+    {
+        auto turned = settings;
+        turned[MasteringParameter::loudness] = 0.3f + 0.01f * (float) block;
+        turned[MasteringParameter::lowCut] = 0.2f + 0.01f * (float) block;
+        writeMasteringParameters (turned);
+        direct.retune (turned);
+        float* device[] = { heard[0].data() + block * 512, heard[1].data() + block * 512 };
+        processor.processRealtime (nullptr, 0, device, 2, 512);
+        float* reference[] = { expected[0].data() + block * 512, expected[1].data() + block * 512 };
+        direct.process (reference, 2, 512, 0.5f, 1.84f);
+    }
+    EXPECT_EQ (allocationCount() - before, 0u);
+    EXPECT_EQ (heard, expected);
 }
 
 TEST (RealtimeChain, AKnobStormDuringPlaybackNeitherStallsNorBreaksTheSound)
@@ -243,18 +269,21 @@ TEST (RealtimeChain, AKnobStormDuringPlaybackNeitherStallsNorBreaksTheSound)
         }
     });
 
+    // Knobs turn without pause until the audio thread has played 50 blocks
+    // through the storm (or ten million turns show it stalled).
     juce::Random random (3);
-    for (int change = 0; change < 3000; ++change)
+    const auto blocksBefore = blocks.load();
+    for (int change = 0; blocks.load() < blocksBefore + 50 && change < 10000000; ++change)
     {
         masteringParameters[(size_t) random.nextInt (10)] = random.nextFloat();
         processor->updateRealtimeParameters();
     }
-    const auto blocksDuringStorm = blocks.load();
+    const auto blocksDuringStorm = blocks.load() - blocksBefore;
     playing = false;
     audio.join();
 
     EXPECT_FALSE (broken.load());
-    EXPECT_GT (blocksDuringStorm, 10) << "the audio thread kept going";
+    EXPECT_GE (blocksDuringStorm, 50) << "the audio thread kept going";
 }
 
 TEST (RealtimeChain, EveryBlockIsProcessedWhileKnobsTurnAThousandTimesASecond)

@@ -72,27 +72,6 @@ void GroupedBandSplitter::giveTapsToConvolvers() noexcept
     }
 }
 
-GroupedBandSplitter::Taps GroupedBandSplitter::designTaps (const BandPlan& plan, int firLength, double sampleRate)
-{
-    GroupedBandSplitter designer;
-    designer.length = firLength;
-    designer.rate = sampleRate;
-    designer.lowpassCount = plan.lowpassCount;
-    Taps taps;
-    taps.lowpasses = designer.designLowpasses (plan);
-    taps.cutoffsHz = plan.cutoffsHz;
-    taps.groups = designer.groupTapsFor (plan, taps.lowpasses);
-    return taps;
-}
-
-void GroupedBandSplitter::useTaps (Taps& taps) noexcept
-{
-    std::swap (lowpassTaps, taps.lowpasses);
-    std::swap (groupTaps, taps.groups);
-    std::swap (cutoffsHz, taps.cutoffsHz);
-    giveTapsToConvolvers();
-}
-
 void GroupedBandSplitter::retune (const BandPlan& plan) noexcept
 {
     // Only the lowest cutoff follows a knob: the rest are redesigned only

@@ -38,20 +38,9 @@ public:
     // Recomputes the group taps; the histories are kept.
     void setGains (const BandPlan& plan);
 
-    // New taps for a running split, made where allocating is allowed (from
-    // the plan alone, never from a split in use) and swapped in where it is
-    // not: the histories are kept, so a retuned split goes on without a gap.
-    struct Taps
-    {
-        std::vector<std::vector<float>> lowpasses;
-        std::array<double, BandPlan::maxLowpasses> cutoffsHz {};
-        std::array<std::vector<float>, 3> groups;
-    };
-    static Taps designTaps (const BandPlan& plan, int firLength, double sampleRate);
-    void useTaps (Taps& taps) noexcept;
-
-    // The same change made in place, free of allocation, for the audio
-    // thread that runs the split.
+    // New taps for a running split, made in place and free of allocation by
+    // the audio thread that runs it: the histories are kept, so a retuned
+    // split goes on without a gap.
     void retune (const BandPlan& plan) noexcept;
 
     // Up to maxBlockFrames frames. Channels are independent and may run on

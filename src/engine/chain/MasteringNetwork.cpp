@@ -125,17 +125,6 @@ void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
     }
 }
 
-GroupedBandSplitter::Taps MasteringNetwork::bandSplitTapsFor (const ParameterSet& parameters, const NetworkSettings& settings)
-{
-    return GroupedBandSplitter::designTaps (BandPlan::forParameters (parameters, settings.realtime), settings.firLength,
-                                           settings.sampleRate);
-}
-
-void MasteringNetwork::useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept
-{
-    groupedSplitter.useTaps (taps);
-}
-
 void MasteringNetwork::retuneBandSplit (const ParameterSet& parameters) noexcept
 {
     groupedSplitter.retune (BandPlan::forParameters (parameters, settings.realtime));

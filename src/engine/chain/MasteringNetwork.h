@@ -76,11 +76,8 @@ public:
     void setUpLimiters (const ParameterSet& parameters);
     void setUpMonoBassFilter (const ParameterSet& parameters);
 
-    // Retuning a running realtime network without a gap: nothing here
-    // allocates but bandSplitTapsFor, which needs no network at all.
-    static GroupedBandSplitter::Taps bandSplitTapsFor (const ParameterSet& parameters, const NetworkSettings& settings);
-    void useBandSplitTaps (GroupedBandSplitter::Taps& taps) noexcept;
-    // The band split's new taps made in place, on the thread that runs it.
+    // Retuning a running realtime network without a gap, in place, on the
+    // thread that runs it: nothing here allocates.
     void retuneBandSplit (const ParameterSet& parameters) noexcept;
     void setCompressionRatios (const ParameterSet& parameters) noexcept;
     // The loudness limiters' drive and release; the output limiters keep theirs.

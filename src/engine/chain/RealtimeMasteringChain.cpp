@@ -19,20 +19,6 @@ void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sam
     monoPartner.assign ((size_t) chunkFrames, 0.0f);
 }
 
-RealtimeMasteringChain::Retuning RealtimeMasteringChain::retuningFor (const ParameterSet& parameters, double sampleRate)
-{
-    // The realtime filters are always 512 taps long: quality changes nothing here.
-    return { parameters, MasteringNetwork::bandSplitTapsFor (parameters, NetworkSettings::forRealtime (sampleRate)) };
-}
-
-void RealtimeMasteringChain::retune (Retuning& retuning) noexcept
-{
-    network.useBandSplitTaps (retuning.taps);
-    network.setCompressionRatios (retuning.parameters);
-    network.setLoudness (retuning.parameters);
-    network.setUpMonoBassFilter (retuning.parameters);
-}
-
 void RealtimeMasteringChain::retune (const ParameterSet& parameters) noexcept
 {
     network.retuneBandSplit (parameters);

@@ -20,19 +20,9 @@ public:
     void prepare (const ParameterSet& parameters, double sampleRate,
                   NetworkSettings::BandSplit split = NetworkSettings::BandSplit::grouped);
 
-    // New parameters for a running chain at `sampleRate`: retuningFor makes
-    // them where allocating is allowed, from the parameters alone; retune
-    // puts them all in place without allocating, keeping the histories and
-    // envelopes, and leaves the replaced taps in `retuning` to be freed.
-    struct Retuning
-    {
-        ParameterSet parameters {};
-        GroupedBandSplitter::Taps taps;
-    };
-    static Retuning retuningFor (const ParameterSet& parameters, double sampleRate);
-    void retune (Retuning& retuning) noexcept;
-    // The same change made in place by the thread that runs the chain, at
-    // the block where it arrives: a few tens of microseconds, no allocation.
+    // New parameters for a running chain, made in place by the thread that
+    // runs it, at the block where they arrive: a few tens of microseconds, no
+    // allocation. The histories and envelopes are kept.
     void retune (const ParameterSet& parameters) noexcept;
 
     // How late the output is: the network's filters and lookaheads.

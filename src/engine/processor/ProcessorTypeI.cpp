@@ -105,48 +105,40 @@ void ProcessorTypeI::runClaimedJob()
 
 void ProcessorTypeI::prepareRealtime (double sampleRate)
 {
-    // At the same rate the chain in use is retuned, so its state carries over.
+    // At the same rate the chain in use goes on, its state carried over.
+    parameterSnapshot = readMasteringParameters();
     if (realtimePrepared && sampleRate == realtimeSampleRate)
-    {
-        updateRealtimeParameters();
         return;
-    }
-    const auto parameters = readMasteringParameters();
-    auto change = std::make_unique<RealtimeChange>();
-    change->chain = std::make_unique<RealtimeMasteringChain>();
-    change->chain->prepare (parameters, sampleRate);
-    realtimeChanges.offer (std::move (change));
-    parameterSnapshot = parameters;
+    auto prepared = std::make_unique<PreparedChain>();
+    prepared->chain = std::make_unique<RealtimeMasteringChain>();
+    prepared->chain->prepare (parameterSnapshot, sampleRate);
+    prepared->parameters = parameterSnapshot;
+    preparedChains.offer (std::move (prepared));
     realtimeSampleRate = sampleRate;
     realtimePrepared = true;
 }
 
 void ProcessorTypeI::updateRealtimeParameters()
 {
-    if (! realtimePrepared)
-        return;
-
-    const auto next = readMasteringParameters();
-    auto retuning = RealtimeMasteringChain::retuningFor (next, realtimeSampleRate);
-    // A new chain not yet taken is still this thread's to tune.
-    auto change = realtimeChanges.withdraw();
-    if (change != nullptr && change->chain != nullptr)
-        change->chain->retune (retuning);
-    else
-        change = std::make_unique<RealtimeChange> (RealtimeChange { nullptr, std::move (retuning) });
-    realtimeChanges.offer (std::move (change));
-    parameterSnapshot = next;
+    // The next block reads them itself.
+    parameterSnapshot = readMasteringParameters();
 }
 
 void ProcessorTypeI::processRealtime (const float* const*, int, float* const* outputs, int numOutputs, int numSamples)
 {
-    realtimeChanges.takeNewest ([this] (RealtimeChange& change)
+    const juce::ScopedNoDenormals noDenormals;
+    preparedChains.takeNewest ([this] (PreparedChain& prepared)
     {
-        if (change.chain != nullptr)
-            std::swap (realtimeChain, change.chain);
-        else if (realtimeChain != nullptr)
-            realtimeChain->retune (change.retuning);
+        std::swap (realtimeChain, prepared.chain);
+        realtimeTuning = prepared.parameters;
     });
-    if (realtimeChain != nullptr && status.load() != Processing)
+    if (realtimeChain == nullptr)
+        return;
+    if (const auto now = readMasteringParameters(); now != realtimeTuning)
+    {
+        realtimeChain->retune (now);
+        realtimeTuning = now;
+    }
+    if (status.load() != Processing)
         realtimeChain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
 }

@@ -9,11 +9,12 @@
 
 // The one concrete processor: the offline job and the realtime chain.
 //
-// The realtime chain belongs to the audio thread. Preparing and retuning
-// (message thread) build a new chain or a retuning and hand it over without
-// a lock; the audio thread puts it in place before its next block, so every
-// block goes through one whole, consistent chain. A retuning keeps the
-// chain's histories and envelopes; only a new device rate starts a new chain.
+// The realtime chain belongs to the audio thread. Preparing (message
+// thread) builds a chain for a new device rate and hands it over without a
+// lock; the audio thread puts it in place before its next block. Parameter
+// changes need no hand-over: each block reads the parameters and, when they
+// have changed, retunes the chain in place, without allocating, keeping its
+// histories and envelopes, as the plugin does.
 class ProcessorTypeI : public IProcessor
 {
 public:
@@ -27,19 +28,21 @@ public:
     void prepareRealtime (double sampleRate) override;
     void updateRealtimeParameters() override;
 
-    // The parameters and rate of the chain last handed over (message thread).
+    // The parameters the realtime chain was last told of (message thread).
     ParameterSet parameterSnapshot {};
     double realtimeSampleRate = 44100.0;
 
 private:
-    struct RealtimeChange
+    struct PreparedChain
     {
-        std::unique_ptr<RealtimeMasteringChain> chain; // a new chain, or
-        RealtimeMasteringChain::Retuning retuning;     // new parameters for the one in use
+        std::unique_ptr<RealtimeMasteringChain> chain;
+        ParameterSet parameters {}; // it was prepared with
     };
 
     double processedSampleRate = 44100.0;
     bool realtimePrepared = false;
-    HandOver<RealtimeChange> realtimeChanges;
-    std::unique_ptr<RealtimeMasteringChain> realtimeChain; // the audio thread's
+    HandOver<PreparedChain> preparedChains;
+    // The audio thread's: the chain and the parameters it is tuned to.
+    std::unique_ptr<RealtimeMasteringChain> realtimeChain;
+    ParameterSet realtimeTuning {};
 };
