@@ -9,7 +9,9 @@
 namespace DSP
 {
 // A peak limiter: instant attack on the undelayed input, gain applied to the
-// signal delayed by the lookahead, so a peak is caught before it arrives.
+// signal delayed by the lookahead. The envelope releases while a peak
+// crosses the lookahead, so part of a lone peak gets through: this limiter
+// shapes the sound, and a ceiling that must hold needs CeilingLimiter after it.
 // Works with its defaults (1 ms lookahead, 20 ms release, 44.1 kHz).
 template <typename T>
 class Limiter : public IDSP

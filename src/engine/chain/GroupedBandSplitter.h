@@ -12,7 +12,8 @@
 // the split is linear, so each group (low, mid, high) is one FIR whose taps
 // are the gain-weighted differences of the lowpasses' taps, plus the delayed
 // dry path for the high group. Same sound as the direct split at a fraction
-// of the work, and no added latency. design allocates; the rest does not.
+// of the work; by direct convolution no added latency, by partitioned
+// convolution one partition. design allocates; the rest does not.
 class GroupedBandSplitter
 {
 public:

@@ -33,7 +33,9 @@ using ParameterSet = std::array<float, masteringParameterCount>;
 
 extern std::array<std::atomic<float>, masteringParameterCount> masteringParameters;
 
-// One consistent copy, as a job takes it at its start.
+// A copy of the twelve, as a job takes it at its start and the realtime
+// chain at each block. Each is read whole; a change made while they are read
+// may show in part, until the next read.
 ParameterSet readMasteringParameters();
 void writeMasteringParameters (const ParameterSet& values);
 

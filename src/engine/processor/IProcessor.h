@@ -19,8 +19,8 @@
 struct MeasuredTrack;
 
 // The mastering processor as the rest of the program sees it. Loads and jobs
-// run on detached worker threads that each hold a shared_ptr to it; screens
-// poll the published fields instead of waiting.
+// run on worker threads that each hold a shared_ptr to it; screens poll the
+// published fields instead of waiting.
 class IProcessor : public PresetList
 {
 public:

@@ -6,7 +6,6 @@
 #include "shared/Diagnostics.h"
 #include "ui/widgets/FileDialogFocus.h"
 
-#include <iostream>
 #include <thread>
 
 namespace
@@ -39,7 +38,6 @@ void MainScene::browseForFile()
 
 bool MainScene::isInterestedInFileDrag (const juce::StringArray&)
 {
-    std::cout << "hitTest" << std::flush;
     return true;
 }
 
