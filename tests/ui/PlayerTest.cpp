@@ -163,7 +163,7 @@ TEST_F (Player, ButtonsChooseTheTrackOrTheChainAndSayWhatTheyDid)
     std::vector<juce::String> messages;
     player.showMessage = [&messages] (const juce::String& text, int) { messages.push_back (text); };
     processor->setSourceBuffer (ramp (2, 100));
-    processor->setProcessedBuffer (ramp (2, 200));
+    processor->setProcessedBuffer (ramp (2, 200), 44100.0);
     for (auto* button : { &player.buttonA, &player.buttonB, &player.playButton })
         button->setEnabled (true);
 

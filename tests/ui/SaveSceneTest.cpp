@@ -21,8 +21,7 @@ protected:
         scene.setVisible (true);
         processor->fileFolder = folder.file ({}).getFullPathName() + "/";
         processor->fileBaseName = "Mix 03";
-        processor->targetSampleRate = 48000.0;
-        processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 4800, 48000.0)));
+        processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 4800, 48000.0)), 48000.0);
         processor->status = Processed;
     }
 
@@ -173,7 +172,7 @@ TEST_F (SaveScreen, RefusesWithNothingProcessedOrWhileAJobRuns)
     {
         processor->status = status;
         if (empty)
-            processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>>());
+            processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>>(), 48000.0);
         click (scene.saveButton);
         EXPECT_EQ (scene.fileChooser, nullptr) << "no dialog";
         EXPECT_TRUE (findAlert ("Save failed") != nullptr);
@@ -185,7 +184,7 @@ TEST_F (SaveScreen, RefusesWithNothingProcessedOrWhileAJobRuns)
 // and a cancelled save leaves nothing behind, not even a partial file.
 TEST_F (SaveScreen, ALongSaveShowsItsProgressAndCancelLeavesNothing)
 {
-    processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 180 * 48000, 48000.0)));
+    processor->setProcessedBuffer (std::make_shared<juce::AudioBuffer<float>> (AudioFixtures::tone (2, 180 * 48000, 48000.0)), 48000.0);
     click (scene.bits24Button);
     scene.fileChosen (folder.file ("Long.wav"));
     ASSERT_TRUE (scene.isWriting());

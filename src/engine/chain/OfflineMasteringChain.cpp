@@ -103,7 +103,7 @@ void OfflineMasteringChain::publish()
     processor.targetSampleRate = plan.procRate;
     processor.processedStart = range.first;
     processor.processedEnd = range.second;
-    processor.setProcessedBuffer (output);
+    processor.setProcessedBuffer (output, plan.procRate);
 }
 
 void OfflineMasteringChain::enterStage (const char* name)

@@ -65,7 +65,7 @@ LoadedSamples measureSamples (const juce::File& file, float robustPeakFraction, 
 
 IProcessor::IProcessor()
     : sourceBuffer (std::make_shared<Buffer>()),
-      processedBuffer (std::make_shared<Buffer>())
+      processedTrack (std::make_shared<const ProcessedTrack> (ProcessedTrack { std::make_shared<Buffer>() }))
 {
 }
 

@@ -60,11 +60,22 @@ public:
     void setListener (ProcessorListener* newListener);
 
     // Buffers are replaced whole; a reader on another thread takes its own
-    // reference first, so the buffer outlives the read.
+    // reference first, so the buffer outlives the read. The processed track
+    // is published with its rate as one, so no reader pairs a new track with
+    // the rate of the one before.
+    struct ProcessedTrack
+    {
+        BufferPtr buffer;
+        double sampleRate = 44100.0;
+    };
     BufferPtr getSourceBuffer() const { return std::atomic_load (&sourceBuffer); }
-    BufferPtr getProcessedBuffer() const { return std::atomic_load (&processedBuffer); }
+    ProcessedTrack getProcessedTrack() const { return *std::atomic_load (&processedTrack); }
+    BufferPtr getProcessedBuffer() const { return getProcessedTrack().buffer; }
     void setSourceBuffer (BufferPtr buffer) { std::atomic_store (&sourceBuffer, std::move (buffer)); }
-    void setProcessedBuffer (BufferPtr buffer) { std::atomic_store (&processedBuffer, std::move (buffer)); }
+    void setProcessedBuffer (BufferPtr buffer, double sampleRate)
+    {
+        std::atomic_store (&processedTrack, std::make_shared<const ProcessedTrack> (ProcessedTrack { std::move (buffer), sampleRate }));
+    }
 
     // The frames of a processed track of `length` frames that the last job
     // processed (all of them unless it processed a selection).
@@ -146,7 +157,7 @@ protected:
     void announceStatus (int newStatus);
 
     std::shared_ptr<Buffer> sourceBuffer;
-    std::shared_ptr<Buffer> processedBuffer;
+    std::shared_ptr<const ProcessedTrack> processedTrack;
 
 private:
     // Moves status to `next` unless a load or a job is under way, so the two

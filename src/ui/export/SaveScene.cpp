@@ -231,9 +231,8 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
     settings.format = format;
     writtenShare = 0.0f;
     writingTo = target;
-    writing.start ([this, track = processor->getProcessedBuffer(), rate = processor->targetSampleRate, settings,
-                    target] (const std::atomic<bool>& stop) -> std::optional<juce::Result>
-                   { return writeProcessedTrack (*track, rate, settings, target, &stop, &writtenShare); });
+    writing.start ([this, processed = processor->getProcessedTrack(), settings, target] (const std::atomic<bool>& stop) -> std::optional<juce::Result>
+                   { return writeProcessedTrack (*processed.buffer, processed.sampleRate, settings, target, &stop, &writtenShare); });
     showWriting (true);
     startTimer (50);
 }

@@ -248,13 +248,14 @@ void MainScene::chooseTrack (bool processedTrack)
 {
     auto& view = processedTrack ? processedView : sourceView;
     auto& button = processedTrack ? player.buttonB : player.buttonA;
-    const auto track = processedTrack ? processor->getProcessedBuffer() : processor->getSourceBuffer();
+    const auto processed = processor->getProcessedTrack();
+    const auto track = processedTrack ? processed.buffer : processor->getSourceBuffer();
     const auto shown = view.getBuffer();
     if (shown == nullptr || shown->getNumSamples() <= 1 || ! button.isEnabled() || player.isSource (track))
         return;
 
     player.selectSourceButton (button);
-    player.setSource (track, processedTrack ? processor->targetSampleRate : processor->sourceSampleRate);
+    player.setSource (track, processedTrack ? processed.sampleRate : processor->sourceSampleRate);
     updateWaveformAlphas();
 }
 

@@ -10,7 +10,7 @@ void MainScene::compareLevels()
     comparedResult.reset();
 
     const auto source = processor->getSourceBuffer();
-    const auto result = processor->getProcessedBuffer();
+    const auto [result, resultRate] = processor->getProcessedTrack();
     if (! player.levelsMatched() || source->getNumSamples() == 0 || result->getNumSamples() == 0)
         return;
 
@@ -22,7 +22,7 @@ void MainScene::compareLevels()
         return juce::Range<int> ((int) (length * start), (int) (length * end));
     };
     comparedSourceMeasurer.measure (source, framesOf (*source), processor->sourceSampleRate);
-    comparedResultMeasurer.measure (result, framesOf (*result), processor->targetSampleRate);
+    comparedResultMeasurer.measure (result, framesOf (*result), resultRate);
 }
 
 void MainScene::takeComparedLevels()

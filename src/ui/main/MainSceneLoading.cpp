@@ -125,7 +125,7 @@ void MainScene::handleLoadResult()
     // A new track: the old track and result no longer belong to it; the
     // player lets go of them only now, so that a failed load leaves it playable.
     player.reset();
-    processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>());
+    processor->setProcessedBuffer (std::make_shared<IProcessor::Buffer>(), processor->sourceSampleRate);
     processedView.clear();
     processedMeasurer.forget();
     processedView.setFigures ({}, false);

@@ -61,13 +61,16 @@ void MainScene::handleStatusChange()
             break;
 
         case Processed:
+        {
             masterSaved = false;
             processingScene.setVisible (false);
-            processedView.renderWaveform (processor->getProcessedBuffer(), processor->targetSampleRate);
+            const auto processed = processor->getProcessedTrack();
+            processedView.renderWaveform (processed.buffer, processed.sampleRate);
             measureProcessedTrack();
             if (processor->loudnessShortfall.isNotEmpty())
                 showProblem ("Target loudness not reached", "The target loudness was not reached: " + processor->loudnessShortfall + ".");
             break;
+        }
 
         case Stopped:
             // The previous result is kept: it stays visible and savable.
@@ -118,9 +121,9 @@ void MainScene::pollWaveforms()
 
 void MainScene::measureProcessedTrack()
 {
-    const auto track = processor->getProcessedBuffer();
+    const auto [track, rate] = processor->getProcessedTrack();
     processedView.setFigures ({}, false);
-    processedMeasurer.measure (track, processor->processedFrames (track->getNumSamples()), processor->targetSampleRate);
+    processedMeasurer.measure (track, processor->processedFrames (track->getNumSamples()), rate);
     compareLevels();
 }
 

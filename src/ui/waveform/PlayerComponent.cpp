@@ -300,7 +300,8 @@ void PlayerComponent::buttonClicked (VLButton* button)
     }
     else if (chooseB)
     {
-        setSource (processor->getProcessedBuffer(), processor->targetSampleRate);
+        const auto processed = processor->getProcessedTrack();
+        setSource (processed.buffer, processed.sampleRate);
     }
     else
     {
