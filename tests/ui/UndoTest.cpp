@@ -15,9 +15,9 @@ void turn (VLKnob& knob, float pixelsUp)
 }
 }
 
-// Ctrl+Z takes back each knob turn (a whole drag as one step), ceiling move,
-// TRUE PEAK switch and preset choice; Ctrl+Shift+Z and Ctrl+Y bring it back;
-// the preset box's "*" follows.
+// Ctrl+Z takes back each knob turn (a whole drag as one step), ceiling move
+// (a drag, or a value typed), TRUE PEAK switch and preset choice;
+// Ctrl+Shift+Z and Ctrl+Y bring it back; the preset box's "*" follows.
 TEST_F (MainScreen, UndoAndRedoTakeBackEachChangeOfTheControls)
 {
     const auto command = juce::ModifierKeys::commandModifier;
@@ -42,6 +42,7 @@ TEST_F (MainScreen, UndoAndRedoTakeBackEachChangeOfTheControls)
               scene.ceilingSlider.setValue (-2.0, juce::sendNotificationSync);
               scene.sliderDragEnded (&scene.ceilingSlider);
           } },
+        { "the ceiling typed", [this] { scene.ceilingSlider.setValue (-3.0, juce::sendNotificationSync); } },
         { "TRUE PEAK switched", [this] { scene.buttonClicked (&scene.truePeakButton); } },
         { "another preset chosen", [this] { scene.presetBox.setSelectedId (3, juce::sendNotificationSync); } },
     };

@@ -45,10 +45,16 @@ void MainScene::sliderValueChanged (juce::Slider* slider)
 {
     if (slider != &ceilingSlider)
         return;
+    // A value typed into the box, or a click, is a step of its own; a drag is one step.
+    const auto oneStep = ! editing;
+    if (oneStep)
+        beginControlsEdit();
     masteringParameters[MasteringParameter::ceiling] = (float) ceilingSlider.getValue();
     const auto message = ceilingMessage (ceilingSlider.getValue());
     feedback.showMessage (message.text, message.corner);
     markPresetIfEdited();
+    if (oneStep)
+        endControlsEdit();
 }
 
 void MainScene::buttonClicked (VLButton* button)
