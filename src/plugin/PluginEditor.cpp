@@ -8,18 +8,6 @@
 namespace
 {
 const std::vector<std::string> inputGainChoices { "-24db", "-12db", "0db", "12db", "24db" };
-
-// The two the app keeps on its options screen, as knobs here.
-struct ExtraKnob
-{
-    int parameter;
-    const char* title;
-    std::vector<std::string> choices;
-};
-const ExtraKnob extraKnobs[] = {
-    { MasteringParameter::lowCutStereo, "MONO BASS FREQ", { "0hz", "50hz", "100hz", "150hz", "200hz" } },
-    { MasteringParameter::loudnessRelease, "LOUDNESS RELEASE", { "0ms", "10ms", "20ms", "30ms", "40ms" } },
-};
 }
 
 VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdit)
@@ -34,12 +22,13 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
         knobs[(size_t) k].label.choices = &spec.choices;
         attachKnob (knobs[(size_t) k], PluginParameters::idOf (k));
     }
-    for (size_t e = 0; e < std::size (extraKnobs); ++e)
+    for (size_t o = 0; o < optionKnobSpecs().size(); ++o)
     {
-        auto& group = knobs[(size_t) masteringKnobCount + e];
-        group.label.title = extraKnobs[e].title;
-        group.label.choices = &extraKnobs[e].choices;
-        attachKnob (group, PluginParameters::idOf (extraKnobs[e].parameter));
+        const auto& spec = optionKnobSpecs()[o];
+        auto& group = knobs[(size_t) masteringKnobCount + o];
+        group.label.title = spec.knob.title;
+        group.label.choices = &spec.knob.choices;
+        attachKnob (group, PluginParameters::idOf (spec.parameter));
     }
     auto& input = knobs.back();
     input.label.title = "INPUT GAIN";

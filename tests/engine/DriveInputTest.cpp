@@ -156,3 +156,24 @@ TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
     within.finishFilling();
     EXPECT_TRUE (within.isFilled());
 }
+
+// A new shaping of the input makes what was kept stale: started over, the
+// next pass keeps its own in the room already made, and the passes from it
+// are those run whole with the new shaping, bit for bit.
+TEST (DriveInput, StartedOverItKeepsTheNewlyShapedInput)
+{
+    Job job (struckChords (6.0));
+    const auto kept = std::make_shared<DriveInput>();
+    job.masterAt (0.2f, kept);
+    ASSERT_TRUE (kept->isFilled());
+
+    const auto bands = (size_t) LongTermSpectrum::bandCount;
+    job.correction = std::make_shared<const MidSideCorrection> (
+        CorrectionCurve { std::vector<double> (bands, 3.0), std::vector<double> (bands, -2.0) }, rate);
+    kept->startOver();
+    EXPECT_FALSE (kept->isFilled());
+    job.masterAt (0.2f, kept);
+    ASSERT_TRUE (kept->isFilled());
+    for (const auto drive : { 0.9f, 0.55f })
+        EXPECT_TRUE (sameBits (job.masterAt (drive, kept), job.masterAt (drive, nullptr))) << "drive " << drive;
+}

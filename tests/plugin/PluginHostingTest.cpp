@@ -138,6 +138,32 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return worst;
 }
 
+// A parameter by name and its normalised value.
+using Setting = std::pair<const char*, float>;
+
+// The plugin's state once `settings` have reached it.
+juce::MemoryBlock stateAfter (juce::AudioProcessor& plugin, const std::vector<Setting>& settings, int blockSize)
+{
+    for (const auto& [name, value] : settings)
+        parameterNamed (plugin, name)->setValue (value);
+    settle (plugin, blockSize);
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// A new instance given `state`, as a host reopening a project does.
+std::unique_ptr<juce::AudioPluginInstance> reopenedWith (const Format& format, const juce::MemoryBlock& state, double rate, int blockSize)
+{
+    auto plugin = loadPlugin (format, rate, blockSize);
+    if (plugin == nullptr)
+        return nullptr;
+    plugin->prepareToPlay (rate, blockSize);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*plugin, blockSize);
+    return plugin;
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format> {};
 }
 
@@ -324,18 +350,11 @@ TEST_P (HostedPlugin, ARestoredStateOutlivesItsProgramChosenAgain)
     const auto edmLoudness = parameterNamed (*plugin, "LOUDNESS")->getValue();
     EXPECT_GT (std::abs (edmLoudness - 0.05f), 0.05f) << "a first choice of a program sets its values";
 
-    const std::pair<const char*, float> edits[] = { { "LOUDNESS", 0.15f }, { "CEILING", 0.5f }, { "MONO BASS FREQ", 0.7f } };
-    for (const auto& [name, value] : edits)
-        parameterNamed (*plugin, name)->setValue (value);
-    settle (*plugin, 512);
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
+    const std::vector<Setting> edits { { "LOUDNESS", 0.15f }, { "CEILING", 0.5f }, { "MONO BASS FREQ", 0.7f } };
+    const auto state = stateAfter (*plugin, edits, 512);
 
-    auto reopened = loadPlugin (GetParam(), 44100.0, 512);
+    auto reopened = reopenedWith (GetParam(), state, 44100.0, 512);
     ASSERT_NE (reopened, nullptr);
-    reopened->prepareToPlay (44100.0, 512);
-    reopened->setStateInformation (state.getData(), (int) state.getSize());
-    settle (*reopened, 512);
     // An LV2 host selects a program by loading the preset's state: it is
     // the host that replaces the parameters there, by design.
     if (juce::String (GetParam().name) == "VST3")
@@ -413,18 +432,11 @@ TEST_P (HostedPlugin, KeepsItsStateAndOffersTheFactoryPresets)
     }
 
     plugin->prepareToPlay (48000.0, 256);
-    const std::pair<const char*, float> changes[] = { { "LOUDNESS", 0.9f }, { "TRUE PEAK", 1.0f }, { "INPUT GAIN", 0.625f }, { "QUALITY", 0.25f } };
-    for (const auto& [name, value] : changes)
-        parameterNamed (*plugin, name)->setValue (value);
-    settle (*plugin, 256);
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
+    const std::vector<Setting> changes { { "LOUDNESS", 0.9f }, { "TRUE PEAK", 1.0f }, { "INPUT GAIN", 0.625f }, { "QUALITY", 0.25f } };
+    const auto state = stateAfter (*plugin, changes, 256);
 
-    auto restored = loadPlugin (GetParam(), 48000.0, 256);
+    auto restored = reopenedWith (GetParam(), state, 48000.0, 256);
     ASSERT_NE (restored, nullptr);
-    restored->prepareToPlay (48000.0, 256);
-    restored->setStateInformation (state.getData(), (int) state.getSize());
-    settle (*restored, 256);
     for (const auto& [name, value] : changes)
         EXPECT_NEAR (parameterNamed (*restored, name)->getValue(), value, 1.0e-3f) << name;
 }

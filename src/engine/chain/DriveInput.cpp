@@ -65,7 +65,8 @@ bool DriveInput::startFilling()
 {
     if (state != State::roomMade)
         return false;
-    mixes = roomBeingMade.get();
+    if (roomBeingMade.valid())
+        mixes = roomBeingMade.get();
     for (size_t c = 0; c < channels.size(); ++c)
         channels[c].mix = mixes->getWritePointer ((int) c);
     state = State::filling;
@@ -80,6 +81,18 @@ void DriveInput::finishFilling()
         giveUp();
     else
         state = State::filled;
+}
+
+void DriveInput::startOver()
+{
+    if (state != State::filled)
+        return;
+    for (auto& kept : channels)
+    {
+        kept.keyed.clear();
+        kept.midKeyed.clear();
+    }
+    state = State::roomMade;
 }
 
 void DriveInput::giveUp()

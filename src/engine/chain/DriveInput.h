@@ -64,6 +64,11 @@ public:
     void finishFilling();
     bool isFilled() const noexcept { return state == State::filled; }
 
+    // What was kept no longer holds (the passes to come shape their input
+    // otherwise): the next pass fills it again, in the room already made.
+    // The spare buffer stays.
+    void startOver();
+
     Channel& channel (int index) noexcept { return channels[(std::size_t) index]; }
     const Channel& channel (int index) const noexcept { return channels[(std::size_t) index]; }
 

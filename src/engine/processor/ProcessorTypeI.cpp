@@ -25,16 +25,15 @@ void ProcessorTypeI::runClaimedJob()
         const auto parameters = readMasteringParameters();
         // A search's passes differ in the drive alone: the first keeps what
         // comes before it for the others. A new shaping of the input starts over.
-        const auto keepsDriveInput = reference != nullptr || targetLoudness;
-        auto driveInput = keepsDriveInput ? std::make_shared<DriveInput>() : nullptr;
+        const auto driveInput = reference != nullptr || targetLoudness ? std::make_shared<DriveInput>() : nullptr;
         std::shared_ptr<const MidSideCorrection> keptShaping;
         // Each pass shows its own stages; a loudness search shows its passes.
         auto pass = 0;
         const auto masterWith = [&] (float drive, std::shared_ptr<const MidSideCorrection> shaping) -> std::unique_ptr<OfflineMasteringChain>
         {
-            if (keepsDriveInput && shaping != keptShaping)
+            if (driveInput != nullptr && shaping != keptShaping)
             {
-                driveInput = std::make_shared<DriveInput>();
+                driveInput->startOver();
                 keptShaping = shaping;
             }
             stageCount = shaping != nullptr ? 6 : 5;

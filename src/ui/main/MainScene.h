@@ -64,6 +64,9 @@ public:
 
     void refreshPresetList (int index);
     void applyPreset (int id);
+    // Puts `values` on the knobs, the options' knobs, the ceiling and TRUE
+    // PEAK, without telling anyone.
+    void showOnControls (const ParameterSet& values);
     void switchToProcessMode();
     void switchToRealtimeMode();
     void updateWaveformAlphas();

@@ -38,14 +38,7 @@ MainScene::ControlsState MainScene::currentControls() const
 void MainScene::showControls (const ControlsState& state)
 {
     writeMasteringParameters (state.parameters);
-    for (auto& group : knobs)
-        group.knob.setNormalisedValue (state.parameters[(size_t) group.knob.id]);
-    optionsScene.monoBassKnob.setNormalisedValue (state.parameters[MasteringParameter::lowCutStereo]);
-    optionsScene.releaseKnob.setNormalisedValue (state.parameters[MasteringParameter::loudnessRelease]);
-    ceilingSlider.setValue (state.parameters[MasteringParameter::ceiling], juce::dontSendNotification);
-    truePeakButton.isActive = state.parameters[MasteringParameter::truePeak] > 0.5f;
-    truePeakButton.updateColours();
-    repaint();
+    showOnControls (state.parameters);
 
     appliedPresetId = state.presetId;
     appliedParameters = state.presetParameters;

@@ -38,13 +38,7 @@ void MainScene::applyPreset (int id)
     // The values the controls can hold: knob positions on their steps and
     // the ceiling on its 0.01 dB grid, as the command-line tool uses them.
     const auto values = controlParameters (processor->presets[(size_t) id - 1]);
-    for (auto& group : knobs)
-        group.knob.setNormalisedValue (values[(size_t) group.knob.id]);
-    optionsScene.monoBassKnob.setNormalisedValue (values[MasteringParameter::lowCutStereo]);
-    optionsScene.releaseKnob.setNormalisedValue (values[MasteringParameter::loudnessRelease]);
-    ceilingSlider.setValue (values[MasteringParameter::ceiling], juce::dontSendNotification);
-    truePeakButton.isActive = values[MasteringParameter::truePeak] > 0.5f;
-    truePeakButton.updateColours();
+    showOnControls (values);
 
     auto applied = values;
     for (auto* knob : { &optionsScene.monoBassKnob, &optionsScene.releaseKnob })
@@ -58,6 +52,18 @@ void MainScene::applyPreset (int id)
 
     // The chain runs at the device's rate, whatever the track's.
     processor->prepareRealtime (deviceSampleRate());
+}
+
+void MainScene::showOnControls (const ParameterSet& values)
+{
+    for (auto& group : knobs)
+        group.knob.setNormalisedValue (values[(size_t) group.knob.id]);
+    optionsScene.monoBassKnob.setNormalisedValue (values[MasteringParameter::lowCutStereo]);
+    optionsScene.releaseKnob.setNormalisedValue (values[MasteringParameter::loudnessRelease]);
+    ceilingSlider.setValue (values[MasteringParameter::ceiling], juce::dontSendNotification);
+    truePeakButton.isActive = values[MasteringParameter::truePeak] > 0.5f;
+    truePeakButton.updateColours();
+    repaint();
 }
 
 void MainScene::markPresetIfEdited()

@@ -1,5 +1,7 @@
 #include "MasteringKnobSpecs.h"
 
+#include "engine/parameters/MasteringParameters.h"
+
 const std::array<KnobSpec, masteringKnobCount>& masteringKnobSpecs()
 {
     static const std::array<KnobSpec, masteringKnobCount> specs { {
@@ -11,6 +13,15 @@ const std::array<KnobSpec, masteringKnobCount>& masteringKnobSpecs()
         { "LOUDNESS", { "0db", "2db", "4db", "6db", "8db" }, 0.33f, 0.001f },
         { "COMPRESSION", { "1.0x", "1.5x", "2.0x", "2.5x", "3.0x" }, 0.15f, 0.001f },
         { "QUALITY", { "Fast", "Low", "Med", "High", "Best" }, 0.75f, 0.25f },
+    } };
+    return specs;
+}
+
+const std::array<OptionKnobSpec, 2>& optionKnobSpecs()
+{
+    static const std::array<OptionKnobSpec, 2> specs { {
+        { MasteringParameter::lowCutStereo, { "MONO BASS FREQ", { "0hz", "50", "100", "150", "200" }, 0.75f, 0.001f } },
+        { MasteringParameter::loudnessRelease, { "LOUDNESS RELEASE", { "1ms", "10ms", "20ms", "30ms", "40ms" }, 0.5f, 0.001f } },
     } };
     return specs;
 }

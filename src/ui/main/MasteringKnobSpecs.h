@@ -17,3 +17,11 @@ struct KnobSpec
 inline constexpr int masteringKnobCount = 8;
 
 const std::array<KnobSpec, masteringKnobCount>& masteringKnobSpecs();
+
+// The two knobs of the options screen, as every front end shows them.
+struct OptionKnobSpec
+{
+    int parameter;
+    KnobSpec knob;
+};
+const std::array<OptionKnobSpec, 2>& optionKnobSpecs();

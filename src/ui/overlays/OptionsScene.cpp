@@ -4,23 +4,20 @@
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/parameters/ParameterText.h"
 #include "persistence/AppData.h"
+#include "ui/main/MasteringKnobSpecs.h"
 #include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/NumberText.h"
 
 namespace
 {
-const std::vector<std::string> monoBassChoices { "0hz", "50", "100", "150", "200" };
-const std::vector<std::string> releaseChoices { "1ms", "10ms", "20ms", "30ms", "40ms" };
-
-void setUpKnob (VLKnob& knob, VLKnobLabel& label, int id, float value, const char* title, const std::vector<std::string>& choices,
-                VLKnobListener* listener)
+void setUpKnob (VLKnob& knob, VLKnobLabel& label, const OptionKnobSpec& spec, VLKnobListener* listener)
 {
-    knob.id = id;
-    knob.setRange (0.0f, 1.0f, 0.001f);
-    knob.setValue (value);
+    knob.id = spec.parameter;
+    knob.setRange (0.0f, 1.0f, spec.knob.step);
+    knob.setValue (spec.knob.initialValue);
     knob.setListener (listener);
-    label.title = title;
-    label.choices = &choices;
+    label.title = spec.knob.title;
+    label.choices = &spec.knob.choices;
 }
 
 void setUpText (juce::Label& label, const char* text, float fontHeight, juce::Justification justification, bool pale)
@@ -56,8 +53,8 @@ void fillTargetLoudnessBox (juce::ComboBox& box)
 OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToUse)
 {
     setOpaque (true);
-    setUpKnob (monoBassKnob, monoBassLabel, MasteringParameter::lowCutStereo, 0.75f, "MONO BASS FREQ", monoBassChoices, this);
-    setUpKnob (releaseKnob, releaseLabel, MasteringParameter::loudnessRelease, 0.5f, "LOUDNESS RELEASE", releaseChoices, this);
+    setUpKnob (monoBassKnob, monoBassLabel, optionKnobSpecs()[0], this);
+    setUpKnob (releaseKnob, releaseLabel, optionKnobSpecs()[1], this);
     setUpText (monoBassHelp, "Stereo roll off frequency to center bass. Will drop 24db of stereo image every octave below this frequency!",
                0.0f, juce::Justification::topLeft, true);
     setUpText (releaseHelp, "Loudness release time in ms. Longer release times will produce a smoother sound but will be quiter overall!",
