@@ -231,6 +231,7 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
     settings.format = format;
     writtenShare = 0.0f;
     writingTo = target;
+    cancelled = false;
     writing.start ([this, processed = processor->getProcessedTrack(), settings, target] (const std::atomic<bool>& stop) -> std::optional<juce::Result>
                    { return writeProcessedTrack (*processed.buffer, processed.sampleRate, settings, target, &stop, &writtenShare); });
     showWriting (true);
@@ -248,7 +249,7 @@ void SaveScene::timerCallback()
     stopTimer();
     const auto target = std::exchange (writingTo, juce::File());
     showWriting (false);
-    if (written->getErrorMessage() == "interrupted")
+    if (written->failed() && std::exchange (cancelled, false))
     {
         progressLabel.setText ("Save cancelled: nothing was written.", juce::dontSendNotification);
         progressLabel.setVisible (true);
@@ -269,6 +270,7 @@ void SaveScene::cancelWriting()
     // The worker stops within a block and its unfinished file goes with it;
     // a write that completed first is kept, and said to be saved.
     writing.requestStop();
+    cancelled = true;
     cancelButton.setEnabled (false);
 }
 

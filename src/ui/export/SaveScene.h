@@ -68,6 +68,7 @@ private:
     BackgroundWork<juce::Result> writing;
     std::atomic<float> writtenShare { 0.0f };
     juce::File writingTo;
+    bool cancelled = false;
     // Empty when the processed track can be written now.
     juce::String whyNothingCanBeSaved() const;
 };

@@ -38,8 +38,6 @@ public:
     // REFERENCE can be switched on only while a reference is `usable`.
     void showReference (const juce::String& text, bool usable);
     bool matchesReference() const noexcept { return matchReferenceToggle.isOn; }
-    // What MATCH REFERENCE does with the target loudness as it is set.
-    void showMatchRule();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -78,5 +76,7 @@ public:
     std::function<void()> onChooseReference, onClearReference;
 
 private:
+    // What MATCH REFERENCE does with the target loudness as it is set.
+    void showMatchRule();
     void requestClose();
 };
