@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MasteringOptions.h"
 #include "engine/track/TrackWriter.h"
 
 #include <optional>
@@ -20,6 +21,9 @@ struct MasterOptions
     std::optional<std::pair<double, double>> selection;     // fractions of the track
     std::optional<double> targetLufs;                      // the written file's integrated loudness
     std::optional<std::string> reference;                  // each input is mastered to it
+    int oversampling = 1;
+    MasteringOptions::TruePeakMode truePeakMode = MasteringOptions::TruePeakMode::scale;
+    std::optional<bool> removeDcOffset;                     // none: as the clean options imply
     bool quiet = false;
     bool verbose = false;
 };

@@ -59,6 +59,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
 
         const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference"
                              || argument == "--preset" || argument == "--set" || argument == "--ceiling" || argument == "--true-peak"
+                             || argument == "--oversample" || argument == "--remove-dc"
                              || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--dither"
                              || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
@@ -105,9 +106,22 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         }
         else if (argument == "--true-peak")
         {
+            if (value != "on" && value != "off" && value != "limit")
+                return usageError ("--true-peak takes on, off or limit");
+            options.parameterOverrides.emplace_back (MasteringParameter::truePeak, value == "off" ? 0.0f : 1.0f);
+            options.truePeakMode = value == "limit" ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale;
+        }
+        else if (argument == "--oversample")
+        {
+            if (value != "1" && value != "2" && value != "4")
+                return usageError ("--oversample takes 1, 2 or 4");
+            options.oversampling = std::stoi (value);
+        }
+        else if (argument == "--remove-dc")
+        {
             if (value != "on" && value != "off")
-                return usageError ("--true-peak takes on or off");
-            options.parameterOverrides.emplace_back (MasteringParameter::truePeak, value == "on" ? 1.0f : 0.0f);
+                return usageError ("--remove-dc takes on or off");
+            options.removeDcOffset = value == "on";
         }
         else if (argument == "--rate")
         {

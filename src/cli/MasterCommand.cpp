@@ -235,6 +235,9 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
     auto processor = std::make_shared<ProcessorTypeI>();
     // Nothing here plays the track back: it stays in its file.
     processor->keepSourceInFile = true;
+    processor->masteringOptions = MasteringOptions::clean (options.oversampling, options.truePeakMode);
+    if (options.removeDcOffset)
+        processor->masteringOptions.removeDcOffset = *options.removeDcOffset;
     loadToolPresets (*processor);
 
     const auto* preset = findPreset (*processor, options.presetName);

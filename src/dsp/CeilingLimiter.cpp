@@ -57,14 +57,31 @@ float CeilingLimiter::nextGain (float needed) noexcept
 void CeilingLimiter::process (float* const* channels, int numChannels, int numSamples, float ceiling) noexcept
 {
     const auto count = std::clamp (numChannels, 0, 2);
+    run (channels, count, numSamples, ceiling,
+         [channels, count] (int i)
+         {
+             auto peak = 0.0f;
+             for (int c = 0; c < count; ++c)
+                 peak = std::max (peak, std::abs (channels[c][i]));
+             return peak;
+         });
+}
+
+void CeilingLimiter::process (float* const* channels, int numChannels, int numSamples, float ceiling, const float* peaks) noexcept
+{
+    run (channels, numChannels, numSamples, ceiling, [peaks] (int i) { return peaks[i]; });
+}
+
+template <typename PeakOf>
+void CeilingLimiter::run (float* const* channels, int numChannels, int numSamples, float ceiling, PeakOf&& peakOf) noexcept
+{
+    const auto count = std::clamp (numChannels, 0, 2);
     if (count == 0 || ! (ceiling > 0.0f))
         return;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto peak = 0.0f;
-        for (int c = 0; c < count; ++c)
-            peak = std::max (peak, std::abs (channels[c][i]));
+        const auto peak = peakOf (i);
         const auto gain = nextGain (peak > ceiling ? ceiling / peak : 1.0f);
 
         // The window's oldest slot holds the sample `lookahead` frames back.

@@ -25,8 +25,14 @@ public:
     // In place, one or two channels; `ceiling` is a linear gain above zero.
     void process (float* const* channels, int numChannels, int numSamples, float ceiling) noexcept;
 
+    // The same, holding each frame to the magnitude `peaks` gives it rather
+    // than its samples' own: for a detector that sees more than the samples.
+    void process (float* const* channels, int numChannels, int numSamples, float ceiling, const float* peaks) noexcept;
+
 private:
     float nextGain (float required) noexcept;
+    template <typename PeakOf>
+    void run (float* const* channels, int numChannels, int numSamples, float ceiling, PeakOf&& peakOf) noexcept;
 
     int lookahead = 0;
     int window = 1; // the lookahead and the sample that arrives

@@ -33,18 +33,46 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 
     // Filter states carry over a new set-up, as they do for the realtime chain.
     sideShelf.type = Biquad::highShelf;
-    sideShelf.frequency = belowNyquist (5000.0 / settings.sampleRate);
+    sideShelf.frequency = belowNyquist (5000.0 / settings.dynamicsRate());
     sideShelf.q = 0.707;
     sideShelf.peakGainDb = 3.0;
     sideShelf.calculateCoefficients();
+    setUpOversampling();
+}
+
+void MasteringNetwork::setUpOversampling()
+{
+    const auto factor = settings.oversampling;
+    if (factor <= 1)
+        return;
+    raisedBands.allocate (settings.maxBlockFrames * factor);
+    const auto& dynamics = channels[0];
+    const auto lookaheads = DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
+                            + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
+                            + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
+                            + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+    for (auto& channel : rates)
+    {
+        for (auto& up : channel.bandsUp)
+            up.prepare (factor, settings.maxBlockFrames);
+        channel.outputDown.prepare (factor, settings.maxBlockFrames);
+        // The raised section's delay is made whole frames of the network's rate.
+        const auto raisedLatency = channel.bandsUp[0].latency() + lookaheads + channel.outputDown.latency();
+        channel.outputDown.prepare (factor, settings.maxBlockFrames, (factor - raisedLatency % factor) % factor);
+        channel.raisedOutput.assign ((size_t) (settings.maxBlockFrames * factor), 0.0f);
+    }
 }
 
 int MasteringNetwork::latencyFrames() const noexcept
 {
     const auto& dynamics = channels[0];
-    return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
-           + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
-           + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples) + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+    auto dynamicsLatency = DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
+                           + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
+                           + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
+                           + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+    if (settings.oversampling > 1)
+        dynamicsLatency = (dynamicsLatency + rates[0].bandsUp[0].latency() + rates[0].outputDown.latency()) / settings.oversampling;
+    return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + dynamicsLatency;
 }
 
 void MasteringNetwork::designFilters (const ParameterSet& parameters)
@@ -66,7 +94,7 @@ void MasteringNetwork::designFilters (const ParameterSet& parameters)
 
 void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
 {
-    const auto rate = settings.sampleRate;
+    const auto rate = settings.dynamicsRate();
     for (auto& channel : channels)
     {
         channel.low.setup (rate, 30.0f, 100.0f, -9.0f, 1.0f, 0.0f);
@@ -108,9 +136,9 @@ void MasteringNetwork::setUpLimiters (const ParameterSet& parameters)
     const auto drive = loudnessDrive (parameters);
     for (auto& channel : channels)
     {
-        channel.loudness.setup (settings.sampleRate, release, -0.5f, 1.0f);
+        channel.loudness.setup (settings.dynamicsRate(), release, -0.5f, 1.0f);
         channel.loudness.inputGain = drive;
-        channel.output.setup (settings.sampleRate, 44.0f, -0.25f, 1.0f);
+        channel.output.setup (settings.dynamicsRate(), 44.0f, -0.25f, 1.0f);
     }
 }
 
@@ -120,7 +148,7 @@ void MasteringNetwork::setLoudness (const ParameterSet& parameters) noexcept
     const auto drive = loudnessDrive (parameters);
     for (auto& channel : channels)
     {
-        channel.loudness.envelope.setup (0.0f, release, settings.sampleRate);
+        channel.loudness.envelope.setup (0.0f, release, settings.dynamicsRate());
         channel.loudness.inputGain = drive;
     }
 }
@@ -135,7 +163,7 @@ void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
     monoBassFilter.type = Biquad::highpass;
     monoBassFilter.peakGainDb = 0.0;
     monoBassFilter.q = 0.707;
-    monoBassFilter.frequency = belowNyquist (parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.sampleRate);
+    monoBassFilter.frequency = belowNyquist (parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.dynamicsRate());
 
     // At 0 Hz the highpass would put a double pole on z = 1, where any
     // leftover state grows without end: the side passes unfiltered instead.
@@ -173,14 +201,29 @@ void MasteringNetwork::splitBlock (const float* left, const float* right, int fr
     }
 
     directSplitter.process (left, right, frames, bands);
-    compressBands (0, frames);
-    compressBands (1, frames);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        raiseBands (channel, frames);
+        compressBands (channel, frames * settings.oversampling);
+    }
 }
 
 void MasteringNetwork::splitChannel (int channel, const float* input, int frames) noexcept
 {
     groupedSplitter.processChannel (channel, input, frames, bands);
-    compressBands (channel, frames);
+    raiseBands (channel, frames);
+    compressBands (channel, frames * settings.oversampling);
+}
+
+void MasteringNetwork::raiseBands (int channel, int frames) noexcept
+{
+    if (settings.oversampling <= 1)
+        return;
+    const auto c = (size_t) channel;
+    auto& up = rates[c].bandsUp;
+    up[0].process (bands.low[c].data(), frames, raisedBands.low[c].data());
+    up[1].process (bands.mid[c].data(), frames, raisedBands.mid[c].data());
+    up[2].process (bands.high[c].data(), frames, raisedBands.high[c].data());
 }
 
 void MasteringNetwork::compressBands (int channel, int frames) noexcept
@@ -190,12 +233,13 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     auto low = dynamics.low.running();
     auto mid = dynamics.mid.running();
     auto high = dynamics.high.running();
+    auto& working = dynamicsBands();
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
-        const auto lowC = low.processSample (bands.low[c][i]);
-        bands.mid[c][i] = mid.processSample (bands.mid[c][i]);
-        bands.high[c][i] = high.processSample (bands.high[c][i]);
-        bands.mix[c][i] = lowC + bands.mid[c][i] + bands.high[c][i];
+        const auto lowC = low.processSample (working.low[c][i]);
+        working.mid[c][i] = mid.processSample (working.mid[c][i]);
+        working.high[c][i] = high.processSample (working.high[c][i]);
+        working.mix[c][i] = lowC + working.mid[c][i] + working.high[c][i];
     }
     dynamics.low.keep (low);
     dynamics.mid.keep (mid);
@@ -204,9 +248,9 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
 
 void MasteringNetwork::mixMidSide (int frames) noexcept
 {
-    auto& left = bands.mix[0];
-    auto& right = bands.mix[1];
-    for (size_t i = 0; i < (size_t) frames; ++i)
+    auto& left = dynamicsBands().mix[0];
+    auto& right = dynamicsBands().mix[1];
+    for (size_t i = 0; i < (size_t) (frames * settings.oversampling); ++i)
     {
         // The side loses its bass below the mono-bass frequency and gains
         // 3 dB above about 5 kHz.
@@ -246,12 +290,17 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, float* o
 
 void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
 {
-    const auto& mid = bands.mid[(size_t) channel];
-    const auto& high = bands.high[(size_t) channel];
+    const auto c = (size_t) channel;
+    const auto& working = dynamicsBands();
+    const auto& mid = working.mid[c];
+    const auto& high = working.high[c];
+    const auto raised = settings.oversampling > 1;
     runOutputSection (
-        channel, bands.mix[(size_t) channel].data(), output, frames,
+        channel, working.mix[c].data(), raised ? rates[c].raisedOutput.data() : output, frames * settings.oversampling,
         [&mid, &high] (auto& keyed, float x, size_t i) { return keyed.processSample (x, mid[i] + high[i]); },
         [&mid] (auto& midKeyed, float x, size_t i) { return midKeyed.processSample (x, mid[i]); });
+    if (raised)
+        rates[c].outputDown.process (rates[c].raisedOutput.data(), frames, output);
 }
 
 void MasteringNetwork::finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame)

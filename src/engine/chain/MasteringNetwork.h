@@ -8,6 +8,7 @@
 #include "engine/parameters/MasteringParameters.h"
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
+#include "dsp/HalfBandOversampling.h"
 #include "dsp/Limiter.h"
 
 // Where the offline job and the realtime chain differ, and which band split runs.
@@ -25,6 +26,12 @@ struct NetworkSettings
     bool realtime = false;
     BandSplit bandSplit = BandSplit::grouped;
     int maxBlockFrames = 4096;
+    // The dynamics, from the band compressors to the output section, run at
+    // this multiple of the rate (1, 2 or 4), so that their gain changes do
+    // not fold back into the band; their times stay in milliseconds.
+    int oversampling = 1;
+
+    double dynamicsRate() const noexcept { return sampleRate * oversampling; }
 
     static NetworkSettings offline (double sampleRate, int firLength) { return { sampleRate, firLength, false }; }
     static NetworkSettings forRealtime (double sampleRate, BandSplit split = BandSplit::grouped)
@@ -64,7 +71,7 @@ public:
     void finishChannel (int channel, float* output, int frames) noexcept;
 
     // finishChannel, also keeping what the stages after the LOUDNESS drive
-    // take in, as the frames from `frame` on of `keep`.
+    // take in, as the frames from `frame` on of `keep`. Not oversampled.
     void finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame);
     // The stages after the drive alone, from the kept frames from `frame` on:
     // what finishChannel gave at this network's drive.
@@ -91,6 +98,10 @@ private:
         DSP::Compressor<float> keyed, glue, midKeyed;
     };
 
+    // The band signals at the dynamics' rate: the split's own, or raised from them.
+    BandBlock& dynamicsBands() noexcept { return settings.oversampling > 1 ? raisedBands : bands; }
+    void raiseBands (int channel, int frames) noexcept;
+    void setUpOversampling();
     void compressBands (int channel, int frames) noexcept;
 
     // The output section over one channel's mix, its keyed compressors given
@@ -105,6 +116,14 @@ private:
     GroupedBandSplitter groupedSplitter;
     DirectBandSplitter directSplitter;
     BandBlock bands;
+    BandBlock raisedBands;
+    struct ChannelRates
+    {
+        std::array<DSP::Upsampler, 3> bandsUp; // low, mid, high
+        DSP::Downsampler outputDown;
+        std::vector<float> raisedOutput;
+    };
+    std::array<ChannelRates, 2> rates;
 
     std::array<ChannelDynamics, 2> channels;
     Biquad monoBassFilter;

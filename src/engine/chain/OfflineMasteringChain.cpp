@@ -5,10 +5,13 @@
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/MemoryBudget.h"
 #include "engine/track/TrackBuffer.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/TruePeakLimiter.h"
 #include "shared/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -36,7 +39,7 @@ void clipAndScale (float* samples, int count, float peak, float gain) noexcept
 OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const ParameterSet& values,
                                               std::shared_ptr<const MidSideCorrection> inputShaping,
                                               std::shared_ptr<DriveInput> keptInput, NetworkSettings::BandSplit split)
-    : processor (p), parameters (values), source (p), shaping (std::move (inputShaping)), driveInput (std::move (keptInput))
+    : processor (p), parameters (values), options (p.masteringOptions), source (p), shaping (std::move (inputShaping)), driveInput (std::move (keptInput))
 {
     const bool selectionOnly = processor.processSelection;
     range = selectionOnly ? std::pair (processor.selectionStart.load(), processor.selectionEnd.load()) : std::pair (0.0, 1.0);
@@ -49,6 +52,10 @@ OfflineMasteringChain::OfflineMasteringChain (ProcessorTypeI& p, const Parameter
     networkSettings = NetworkSettings::offline (plan.procRate, plan.firLength);
     networkSettings.bandSplit = split;
     networkSettings.maxBlockFrames = 16384;
+    networkSettings.oversampling = options.oversampling;
+    // A kept drive input would be the oversampled section's, several times a track.
+    if (options.oversampling > 1)
+        driveInput = nullptr;
     network.setUp (parameters, networkSettings);
     fedEnd = std::min (plan.outLength, plan.end + network.latencyFrames());
 
@@ -77,6 +84,8 @@ bool OfflineMasteringChain::run()
     // The frames fed past the range were only the network's lead-out.
     output->clear (plan.end, fedEnd - plan.end);
     finalise (detectPeak());
+    if (limitsTruePeaks())
+        limitTruePeaks();
     return true;
 }
 
@@ -192,7 +201,9 @@ bool OfflineMasteringChain::normalise()
     bumpProgress();
     enterStage ("Normalisation processing");
 
-    const auto peak = processor.robustPeak.load();
+    // The robust peak's clip is a non-linear stage at the track's rate: an
+    // oversampled chain leaves those rare peaks to its limiters instead.
+    const auto peak = options.oversampling > 1 ? std::numeric_limits<float>::max() : processor.robustPeak.load();
     const auto gain = processor.normalisationGain.load();
     const auto count = (float) (fedEnd - plan.start);
 
@@ -218,7 +229,7 @@ bool OfflineMasteringChain::applyAllStages()
     // Room for the drive input is made while the track decodes.
     if (driveInput != nullptr)
         driveInput->makeRoom (plan.count() + network.latencyFrames(), processor.cancelRequested);
-    return resample() && normalise() && shapeInput() && applyNetwork();
+    return resample() && normalise() && removeDcOffset() && shapeInput() && applyNetwork();
 }
 
 template <typename Block>
@@ -295,7 +306,7 @@ bool OfflineMasteringChain::applyStagesAfterDrive()
 {
     // The stages before the drive count as done: the pass that kept the
     // drive input ran them.
-    processor.stageIndex = processor.stageIndex + (shaping != nullptr ? 3 : 2);
+    processor.stageIndex = processor.stageIndex + (shaping != nullptr ? 3 : 2) + (options.removeDcOffset ? 1 : 0);
     bumpProgress();
     return runNetworkBlocks ([this] (int fed, int frames, const std::array<float*, 2>& results)
     {
@@ -325,7 +336,7 @@ float OfflineMasteringChain::detectPeak()
     const auto count = (float) plan.count();
     float peak = 0.0f;
 
-    if (parameters[MasteringParameter::truePeak] > 0.5f)
+    if (truePeakOn() && ! limitsTruePeaks())
     {
         // The reconstructed signal, not a meter's estimate of it, must stay
         // under the ceiling: measured over the processed range alone, from
@@ -363,8 +374,7 @@ void OfflineMasteringChain::finalise (float peak)
 
     // With no peak found (a silent range, or one too short to examine) the
     // range is made silent rather than scaled by an infinite gain.
-    const auto ceilingGain = (float) std::pow (10.0, (double) parameters[MasteringParameter::ceiling] * 0.05);
-    const auto gain = peak > 0.0f ? ceilingGain / peak : 0.0f;
+    const auto gain = peak > 0.0f ? ceilingGain() / peak : 0.0f;
     const auto count = (float) plan.count();
 
     for (int channel = 0; channel < outputChannels; ++channel)
@@ -381,5 +391,66 @@ void OfflineMasteringChain::finalise (float peak)
             bumpProgress();
         }
         processor.stageFraction = ((float) channel + processor.stageProgress) / outputChannels;
+    }
+}
+
+float OfflineMasteringChain::ceilingGain() const
+{
+    return (float) std::pow (10.0, (double) parameters[MasteringParameter::ceiling] * 0.05);
+}
+
+bool OfflineMasteringChain::removeDcOffset()
+{
+    if (! options.removeDcOffset)
+        return true;
+    enterStage ("DC offset removal");
+    // Forward and backward over the fed frames: no phase shift, so the
+    // network hears the music where it was.
+    DSP::DcBlocker blocker;
+    blocker.prepare (plan.procRate);
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        blocker.processWithoutPhaseShift (output->getWritePointer (channel, plan.start), fedEnd - plan.start);
+        const auto share = (float) (channel + 1) / outputChannels;
+        setProgress (share, share);
+        bumpProgress();
+        if (cancelled())
+            return false;
+    }
+    return true;
+}
+
+void OfflineMasteringChain::limitTruePeaks()
+{
+    enterStage ("True peak limiting");
+    DSP::TruePeakLimiter limiter;
+    limiter.prepare (plan.procRate, progressBlock);
+    // A hundredth of a dB below: another reconstruction may differ by its filters' ripple.
+    const auto ceiling = ceilingGain() * (float) std::pow (10.0, -0.01 / 20.0);
+    const auto latency = limiter.latencyFrames();
+
+    // The limiter's output is late; the range is read ahead of where it is
+    // written back, with silence after its end to bring the last frames out.
+    juce::AudioBuffer<float> block (outputChannels, progressBlock);
+    const auto end = plan.end + latency;
+    const auto count = (float) (end - plan.start);
+    for (int start = plan.start; start < end; start += progressBlock)
+    {
+        const auto frames = std::min (progressBlock, end - start);
+        const auto present = std::clamp (plan.end - start, 0, frames);
+        for (int c = 0; c < outputChannels; ++c)
+        {
+            block.copyFrom (c, 0, *output, c, start, present);
+            block.clear (c, present, frames - present);
+        }
+        limiter.process (block.getArrayOfWritePointers(), outputChannels, frames, ceiling);
+
+        const auto first = std::max (start - latency, plan.start);
+        const auto last = std::min (start + frames - latency, plan.end);
+        for (int c = 0; c < outputChannels && first < last; ++c)
+            output->copyFrom (c, first, block, c, first - (start - latency), last - first);
+        const auto share = (float) (start + frames - plan.start) / count;
+        setProgress (share, share);
+        bumpProgress();
     }
 }

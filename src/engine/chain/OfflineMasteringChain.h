@@ -71,8 +71,13 @@ private:
     template <typename Block>
     bool runNetworkBlocks (Block&& block);
     bool shapeInput();
+    bool removeDcOffset();
+    bool truePeakOn() const noexcept { return parameters[MasteringParameter::truePeak] > 0.5f; }
+    bool limitsTruePeaks() const noexcept { return truePeakOn() && options.truePeakMode == MasteringOptions::TruePeakMode::limit; }
+    float ceilingGain() const;
     float detectPeak();
     void finalise (float peak);
+    void limitTruePeaks();
 
     void enterStage (const char* name);
     void bumpProgress();
@@ -81,6 +86,7 @@ private:
 
     ProcessorTypeI& processor;
     const ParameterSet parameters;
+    const MasteringOptions options;
     SourceFrames source;
     std::pair<double, double> range; // of the track, as fractions
     OfflineJobPlan plan;

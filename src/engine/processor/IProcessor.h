@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/track/FileNameFields.h"
+#include "MasteringOptions.h"
 #include "ProcessorListener.h"
 #include "ProcessorStatus.h"
 #include "SharedText.h"
@@ -132,6 +133,9 @@ public:
     // The integrated loudness a job brings its processed range to; none
     // leaves the chain as it is. Set before the job is claimed.
     std::optional<double> targetLoudness;
+    // Oversampling, the true-peak limiter and DC removal for jobs. Set
+    // before the job is claimed.
+    MasteringOptions masteringOptions;
     // A reference the job masters to (its tonal balance and width, and its
     // loudness unless targetLoudness says otherwise); none masters as
     // usual. Set before the job is claimed.

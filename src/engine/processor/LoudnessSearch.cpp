@@ -14,10 +14,13 @@ juce::String lufs (double value)
     return juce::String (value, 2) + " LUFS";
 }
 
-juce::String fullDriveShortfall (std::optional<double> reached, double targetLufs)
+juce::String fullDriveShortfall (std::optional<double> reached, double targetLufs, DriveRange range = {})
 {
-    return "the full LOUDNESS drive reaches " + (reached ? lufs (*reached) : juce::String ("no loudness")) + ", short of "
-           + lufs (targetLufs) + "; mastered at the full drive";
+    const auto extra = (range.highest - 1.0f) * DriveRange::knobDb;
+    const juce::String drive = extra > 0.0f ? "the full LOUDNESS drive and " + juce::String (extra, 0) + " dB more reach "
+                                            : "the full LOUDNESS drive reaches ";
+    return drive + (reached ? lufs (*reached) : juce::String ("no loudness")) + ", short of " + lufs (targetLufs)
+           + "; mastered at the full drive";
 }
 }
 
@@ -35,7 +38,7 @@ juce::String bringDownTo (OfflineMasteringChain& pass, double targetLufs)
 }
 
 LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
-                               const std::function<std::unique_ptr<OfflineMasteringChain> (float)>& masterAt)
+                               const std::function<std::unique_ptr<OfflineMasteringChain> (float)>& masterAt, DriveRange range)
 {
     LoudnessSearch search;
     const auto run = [&] (float drive)
@@ -54,34 +57,60 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
         search.shortfall = "it is silent: no loudness to bring to " + lufs (targetLufs);
         return search;
     }
+
+    // The drive's interval holds the target between a drive that falls
+    // short (`quiet`) and one that reaches it (`loud`, its pass kept).
+    auto quiet = chosenDrive, loud = chosenDrive;
+    auto reached = chosen;
+    std::unique_ptr<OfflineMasteringChain> loudest;
     if (*chosen >= targetLufs)
     {
-        search.pass->scaleProcessedRange (gainFor (*chosen, targetLufs));
-        return search;
+        // Turning a master down throws its peaks' headroom away; where the
+        // range allows less drive, less drive keeps it.
+        if (*chosen - targetLufs <= 0.5 || range.lowest >= chosenDrive)
+        {
+            search.pass->scaleProcessedRange (gainFor (*chosen, targetLufs));
+            return search;
+        }
+        loudest = std::move (search.pass);
+        auto quietest = run (range.lowest);
+        if (quietest == nullptr)
+            return search;
+        const auto measured = quietest->processedLoudness();
+        if (measured && *measured >= targetLufs)
+        {
+            quietest->scaleProcessedRange (gainFor (*measured, targetLufs));
+            search.pass = std::move (quietest);
+            search.drive = range.lowest;
+            return search;
+        }
+        quiet = range.lowest;
     }
-
-    // Quieter than the target: find the least drive that reaches it.
-    if (chosenDrive >= 1.0f)
+    else
     {
-        search.shortfall = fullDriveShortfall (chosen, targetLufs);
-        return search;
-    }
-    search.pass.reset();
-    auto loudest = run (1.0f);
-    if (loudest == nullptr)
-        return search;
-    auto reached = loudest->processedLoudness();
-    if (! reached || *reached < targetLufs)
-    {
-        search.shortfall = fullDriveShortfall (reached, targetLufs);
-        search.pass = std::move (loudest);
-        search.drive = 1.0f;
-        return search;
+        // Quieter than the target: find the least drive that reaches it.
+        if (chosenDrive >= range.highest)
+        {
+            search.shortfall = fullDriveShortfall (chosen, targetLufs, range);
+            return search;
+        }
+        search.pass.reset();
+        loudest = run (range.highest);
+        if (loudest == nullptr)
+            return search;
+        reached = loudest->processedLoudness();
+        if (! reached || *reached < targetLufs)
+        {
+            search.shortfall = fullDriveShortfall (reached, targetLufs, range);
+            search.pass = std::move (loudest);
+            search.drive = range.highest;
+            return search;
+        }
+        loud = range.highest;
     }
 
     // Within half a LU above the target the turn-down costs little; a few
     // halvings of the drive's interval get there.
-    auto quiet = chosenDrive, loud = 1.0f;
     for (int step = 0; step < 6 && *reached - targetLufs > 0.5; ++step)
     {
         const auto middle = 0.5f * (quiet + loud);

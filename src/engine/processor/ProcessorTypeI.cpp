@@ -25,7 +25,13 @@ void ProcessorTypeI::runClaimedJob()
         const auto parameters = readMasteringParameters();
         // A search's passes differ in the drive alone: the first keeps what
         // comes before it for the others. A new shaping of the input starts over.
-        const auto driveInput = reference != nullptr || targetLoudness ? std::make_shared<DriveInput>() : nullptr;
+        const auto options = masteringOptions;
+        const auto driveInput = (reference != nullptr || targetLoudness) && options.oversampling <= 1 ? std::make_shared<DriveInput>()
+                                                                                                      : nullptr;
+        // Past the knob's drive the limiter keeps the peaks, so a target may go there.
+        const auto driveRange = options.truePeakMode == MasteringOptions::TruePeakMode::limit
+                                    ? DriveRange::widenedBy (MasteringOptions::extraDriveDb)
+                                    : DriveRange {};
         std::shared_ptr<const MidSideCorrection> keptShaping;
         // Each pass shows its own stages; a loudness search shows its passes.
         auto pass = 0;
@@ -36,7 +42,8 @@ void ProcessorTypeI::runClaimedJob()
                 driveInput->startOver();
                 keptShaping = shaping;
             }
-            stageCount = shaping != nullptr ? 6 : 5;
+            stageCount = (shaping != nullptr ? 6 : 5) + (options.removeDcOffset ? 1 : 0)
+                         + (options.truePeakMode == MasteringOptions::TruePeakMode::limit && parameters[MasteringParameter::truePeak] > 0.5f ? 1 : 0);
             stageProgress = 0.0f;
             stageFraction = 0.0f;
             stageIndex = 0;
@@ -53,13 +60,13 @@ void ProcessorTypeI::runClaimedJob()
         if (reference != nullptr)
         {
             const auto target = targetLoudness.value_or (*reference->analysis.integratedLufs);
-            auto search = masterToReference (*reference->spectrum, target, chosenDrive, masterWith);
+            auto search = masterToReference (*reference->spectrum, target, chosenDrive, masterWith, driveRange);
             result = std::move (search.pass);
             loudnessShortfall = search.shortfall;
         }
         else if (const auto target = targetLoudness)
         {
-            auto search = searchLoudness (*target, chosenDrive, masterAt);
+            auto search = searchLoudness (*target, chosenDrive, masterAt, driveRange);
             result = std::move (search.pass);
             loudnessShortfall = search.shortfall;
         }

@@ -32,7 +32,8 @@ juce::String boostHoldingBack (const CorrectionCurve& shaping)
 
 LoudnessSearch masterToReference (
     const LongTermSpectrum& reference, double targetLufs, float chosenDrive,
-    const std::function<std::unique_ptr<OfflineMasteringChain> (float, std::shared_ptr<const MidSideCorrection>)>& masterAt)
+    const std::function<std::unique_ptr<OfflineMasteringChain> (float, std::shared_ptr<const MidSideCorrection>)>& masterAt,
+    DriveRange range)
 {
     auto measured = masterAt (chosenDrive, nullptr);
     if (measured == nullptr)
@@ -42,7 +43,7 @@ LoudnessSearch masterToReference (
     const auto spectrum = measured->processedSpectrum();
     if (! spectrum)
         return searchLoudness (targetLufs, chosenDrive, [&] (float drive)
-                               { return measured != nullptr ? std::move (measured) : masterAt (drive, nullptr); });
+                               { return measured != nullptr ? std::move (measured) : masterAt (drive, nullptr); }, range);
 
     // The correction shapes the input, ahead of the dynamics: the limiters
     // hold the peaks its boosts raise, and the drive wins that loudness back.
@@ -57,7 +58,7 @@ LoudnessSearch masterToReference (
     {
         search.pass.reset();
         const auto shape = std::make_shared<const MidSideCorrection> (shaping, rate);
-        search = searchLoudness (targetLufs, search.drive, [&] (float drive) { return masterAt (drive, shape); });
+        search = searchLoudness (targetLufs, search.drive, [&] (float drive) { return masterAt (drive, shape); }, range);
         passes += search.passes;
         const auto settled = search.pass != nullptr && round == 0 ? search.pass->processedSpectrum() : std::nullopt;
         if (! settled)

@@ -14,4 +14,5 @@
 // input (or none) and gives it back finished, or null when stopped.
 LoudnessSearch masterToReference (
     const LongTermSpectrum& reference, double targetLufs, float chosenDrive,
-    const std::function<std::unique_ptr<OfflineMasteringChain> (float drive, std::shared_ptr<const MidSideCorrection> shaping)>& masterAt);
+    const std::function<std::unique_ptr<OfflineMasteringChain> (float drive, std::shared_ptr<const MidSideCorrection> shaping)>& masterAt,
+    DriveRange range = {});

@@ -1,0 +1,236 @@
+#include "HalfBandOversampling.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cassert>
+
+namespace DSP
+{
+namespace
+{
+// Work is done in pieces of this many low-rate frames, small enough to stay in cache.
+constexpr int piece = 256;
+
+// The first stage carries the band edge: flat to 0.45 of the low rate, 90 dB
+// down from 0.55. Later stages only keep images of that band away, so their
+// transitions are wide and their filters short.
+double transitionWidth (int stage)
+{
+    return stage == 0 ? 0.05 : 0.25;
+}
+constexpr double stopbandDb = -90.0;
+}
+
+int stagesFor (int factor)
+{
+    switch (factor)
+    {
+        case 2: return 1;
+        case 4: return 2;
+        case 8: return 3;
+        default: return 0;
+    }
+}
+
+// One 2× step of a half-band FIR of 4n + 3 taps: every other tap is zero but
+// the centre one (½, at 2n + 1), so one branch of the polyphase pair is a
+// plain delay and the other holds the 2n + 2 remaining taps.
+class HalfBandStage
+{
+public:
+    HalfBandStage (int index, int maxLowFrames)
+    {
+        const auto design = *juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (
+            transitionWidth (index), stopbandDb);
+        const auto* taps = design.getRawCoefficients();
+        const auto length = (int) design.getFilterOrder() + 1;
+        n = (length - 3) / 4;
+        for (int j = 0; j <= 2 * n + 1; ++j)
+            branch.push_back ((float) taps[2 * j]);
+        history = 2 * n + 1;
+        line.assign ((size_t) (history + std::min (piece, maxLowFrames)), 0.0f);
+        otherLine.assign ((size_t) (n + 1 + std::min (piece, maxLowFrames)), 0.0f);
+        sums.assign ((size_t) std::min (piece, maxLowFrames), 0.0f);
+    }
+
+    // In samples of the high rate.
+    int latency() const noexcept { return 2 * n + 1; }
+
+    void reset() noexcept
+    {
+        std::fill (line.begin(), line.end(), 0.0f);
+        std::fill (otherLine.begin(), otherLine.end(), 0.0f);
+    }
+
+    void up (const float* input, int frames, float* output) noexcept
+    {
+        for (int done = 0; done < frames; done += piece)
+        {
+            const auto count = std::min (piece, frames - done);
+            std::copy_n (input + done, count, line.data() + history);
+            filterBranch (count);
+            auto* out = output + 2 * done;
+            for (int k = 0; k < count; ++k)
+            {
+                out[2 * k] = 2.0f * sums[(size_t) k];
+                out[2 * k + 1] = line[(size_t) (history + k - n)];
+            }
+            std::copy (line.begin() + count, line.begin() + count + history, line.begin());
+        }
+    }
+
+    void down (const float* input, int frames, float* output) noexcept
+    {
+        const auto otherHistory = n + 1;
+        for (int done = 0; done < frames; done += piece)
+        {
+            const auto count = std::min (piece, frames - done);
+            const auto* in = input + 2 * done;
+            for (int k = 0; k < count; ++k)
+            {
+                line[(size_t) (history + k)] = in[2 * k];
+                otherLine[(size_t) (otherHistory + k)] = in[2 * k + 1];
+            }
+            filterBranch (count);
+            for (int k = 0; k < count; ++k)
+                output[done + k] = sums[(size_t) k] + 0.5f * otherLine[(size_t) k];
+            std::copy (line.begin() + count, line.begin() + count + history, line.begin());
+            std::copy (otherLine.begin() + count, otherLine.begin() + count + otherHistory, otherLine.begin());
+        }
+    }
+
+private:
+    // sums[k] = Σ branch[j] · line[history + k − j]: tap by tap over the
+    // piece, so the inner loop runs along contiguous samples and vectorises.
+    void filterBranch (int count) noexcept
+    {
+        std::fill_n (sums.begin(), count, 0.0f);
+        for (size_t j = 0; j < branch.size(); ++j)
+        {
+            const auto tap = branch[j];
+            const auto* from = line.data() + history - (int) j;
+            for (int k = 0; k < count; ++k)
+                sums[(size_t) k] += tap * from[k];
+        }
+    }
+
+    int n = 0;
+    int history = 0;
+    std::vector<float> branch;
+    std::vector<float> line, otherLine, sums;
+};
+
+Upsampler::Upsampler() = default;
+Upsampler::~Upsampler() = default;
+Upsampler::Upsampler (Upsampler&&) noexcept = default;
+Upsampler& Upsampler::operator= (Upsampler&&) noexcept = default;
+
+void Upsampler::prepare (int factor, int maxInputFrames)
+{
+    const auto count = stagesFor (factor);
+    rateFactor = 1 << count;
+    stages.clear();
+    for (int s = 0; s < count; ++s)
+        stages.push_back (std::make_unique<HalfBandStage> (s, maxInputFrames << s));
+    between.assign ((size_t) std::max (0, maxInputFrames * rateFactor / 2), 0.0f);
+}
+
+void Upsampler::reset() noexcept
+{
+    for (auto& stage : stages)
+        stage->reset();
+}
+
+int Upsampler::latency() const noexcept
+{
+    auto samples = 0;
+    for (size_t s = 0; s < stages.size(); ++s)
+        samples += stages[s]->latency() * (rateFactor >> (s + 1));
+    return samples;
+}
+
+void Upsampler::process (const float* input, int frames, float* output) noexcept
+{
+    if (stages.empty())
+    {
+        std::copy_n (input, frames, output);
+        return;
+    }
+    // Stages alternate between the output and the scratch buffer so that the
+    // last one lands in the output.
+    const auto count = (int) stages.size();
+    const float* from = input;
+    auto length = frames;
+    for (int s = 0; s < count; ++s)
+    {
+        auto* into = (count - s) % 2 == 1 ? output : between.data();
+        stages[(size_t) s]->up (from, length, into);
+        from = into;
+        length *= 2;
+    }
+}
+
+Downsampler::Downsampler() = default;
+Downsampler::~Downsampler() = default;
+Downsampler::Downsampler (Downsampler&&) noexcept = default;
+Downsampler& Downsampler::operator= (Downsampler&&) noexcept = default;
+
+void Downsampler::prepare (int factor, int maxOutputFrames, int extraDelay)
+{
+    const auto count = stagesFor (factor);
+    rateFactor = 1 << count;
+    delay = std::max (0, extraDelay);
+    delayLine.assign ((size_t) delay, 0.0f);
+    stages.clear();
+    for (int s = 0; s < count; ++s)
+        stages.push_back (std::make_unique<HalfBandStage> (s, maxOutputFrames << s));
+    between.assign ((size_t) std::max (0, maxOutputFrames * rateFactor / 2), 0.0f);
+}
+
+void Downsampler::reset() noexcept
+{
+    std::fill (delayLine.begin(), delayLine.end(), 0.0f);
+    for (auto& stage : stages)
+        stage->reset();
+}
+
+int Downsampler::latency() const noexcept
+{
+    auto samples = delay;
+    for (size_t s = 0; s < stages.size(); ++s)
+        samples += stages[s]->latency() * (rateFactor >> (s + 1));
+    return samples;
+}
+
+void Downsampler::process (float* input, int frames, float* output) noexcept
+{
+    const auto samples = frames * rateFactor;
+    if (delay > 0)
+    {
+        // The last `delay` samples wait for the next block.
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto slot = (size_t) (i % delay);
+            std::swap (input[i], delayLine[slot]);
+        }
+        std::rotate (delayLine.begin(), delayLine.begin() + (samples % delay), delayLine.end());
+    }
+    if (stages.empty())
+    {
+        std::copy_n (input, frames, output);
+        return;
+    }
+    const auto count = (int) stages.size();
+    auto* from = input;
+    auto length = samples;
+    for (int s = count - 1; s >= 0; --s)
+    {
+        length /= 2;
+        // Never in place: the highest stage writes the scratch buffer, the next the input.
+        auto* into = s == 0 ? output : ((count - 1 - s) % 2 == 0 ? between.data() : input);
+        stages[(size_t) s]->down (from, length, into);
+        from = into;
+    }
+}
+}

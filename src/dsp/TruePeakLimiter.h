@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CeilingLimiter.h"
+#include "HalfBandOversampling.h"
+
+#include <array>
+#include <vector>
+
+namespace DSP
+{
+// Keeps the band-limited reconstruction of two channels, not only their
+// samples, at or under a ceiling, with CeilingLimiter's smooth gain: each
+// frame is held to what the 8× reconstruction reaches within a frame either
+// side of it. Loudness is kept where turning the whole signal down would
+// lose it. prepare allocates; process does not.
+class TruePeakLimiter
+{
+public:
+    static constexpr int oversampling = 8;
+
+    void prepare (double sampleRate, int maxBlockFrames);
+    void reset() noexcept;
+
+    int latencyFrames() const noexcept { return peakDelay + limiter.latencyFrames(); }
+
+    // In place, one or two channels, at most maxBlockFrames; `ceiling` is a linear gain above zero.
+    void process (float* const* channels, int numChannels, int numSamples, float ceiling) noexcept;
+
+private:
+    static constexpr int coveredFrames = 4; // the frames' reconstructions that may reach a frame
+
+    std::array<Upsampler, 2> reconstruction;
+    std::vector<float> reconstructed, framePeaks;
+    int peakDelay = 0;
+    std::array<std::vector<float>, 2> delayed;
+    std::array<float, coveredFrames> recentPeaks {};
+    int position = 0;
+    CeilingLimiter limiter;
+};
+}
