@@ -15,10 +15,14 @@ struct DetectorState
     T* ring;
     int writeIndex, lookaheadSamples;
     T value, attack, release;
+    bool holdsCrests;
+    typename Envelope<T>::CrestHold crestHold;
 
     // Stores x and gives back the sample it delays; the envelope follows control.
     T delay (T x, T control) noexcept
     {
+        if (holdsCrests)
+            control = crestHold.next (control);
         value = Envelope<T>::follow (value, control, attack, release);
         return delayOnly (x);
     }
@@ -30,8 +34,9 @@ struct DetectorState
     template <typename Dynamics>
     static DetectorState of (Dynamics& dynamics) noexcept
     {
-        return { dynamics.ring.data(), dynamics.writeIndex, dynamics.lookaheadSamples, dynamics.envelope.value,
-                 dynamics.envelope.attackCoefficient, dynamics.envelope.releaseCoefficient };
+        const auto& envelope = dynamics.envelope;
+        return { dynamics.ring.data(), dynamics.writeIndex, dynamics.lookaheadSamples, envelope.value, envelope.attackCoefficient,
+                 envelope.releaseCoefficient, envelope.holdsCrests, envelope.crestHold };
     }
 
     template <typename Dynamics>
@@ -39,6 +44,7 @@ struct DetectorState
     {
         dynamics.writeIndex = writeIndex;
         dynamics.envelope.value = value;
+        dynamics.envelope.crestHold = crestHold;
     }
 };
 

@@ -17,9 +17,15 @@ public:
         sampleRate = rate;
         attackCoefficient = coefficientFor (attackMs);
         releaseCoefficient = coefficientFor (releaseMs);
+        // Half a period of 20 Hz: the longest gap between a sound's crests.
+        crestHold.maxCrestHold = (int) std::ceil (rate / 40.0);
     }
 
-    void reset() override { value = 0; }
+    void reset() override
+    {
+        value = 0;
+        crestHold = { 0, 0, 0, 0, crestHold.maxCrestHold };
+    }
 
     T processSample (T x) noexcept
     {
@@ -34,7 +40,58 @@ public:
         return (value - magnitude) * (magnitude > value ? attack : release) + magnitude;
     }
 
+    // In a clean master the follower hears the signal's crests rather than
+    // its samples: each crest, interpolated between the samples around it,
+    // is held until the next. Samples miss a steady tone's crest by a share
+    // that beats with the rate, and the dips between crests span a number of
+    // samples that beats too; a follower of the samples turns both beats into
+    // sidebands. A crest is held at most maxCrestHold samples, so that a
+    // follower still falls in silence.
+    struct CrestHold
+    {
+        T before = 0, last = 0; // the input one and two samples back
+        T crest = 0;
+        int sinceCrest = 0;
+
+        T next (T input) noexcept
+        {
+            const auto a = std::abs (before), b = std::abs (last), c = std::abs (input);
+            before = last;
+            last = input;
+            if (b >= a && b >= c && a + c < b + b)
+            {
+                crest = crestThrough (a, b, c);
+                sinceCrest = 0;
+            }
+            else if (c > crest || ++sinceCrest > maxCrestHold)
+            {
+                crest = c;
+            }
+            return crest;
+        }
+
+        // The crest through three samples of a peak, b the largest: of the
+        // sinusoid through them, exact for a steady tone, or of the parabola
+        // where the samples lie too close for the sinusoid's arithmetic; never
+        // more than half again the sample, whatever the signal.
+        static T crestThrough (T a, T b, T c) noexcept
+        {
+            const auto cosine = ((double) a + (double) c) / (2.0 * (double) b);
+            const auto slope = (double) c - (double) a;
+            double amplitude = b;
+            if (cosine > 0.99)
+                amplitude = b - slope * slope / (8.0 * ((double) a + (double) c - 2.0 * b));
+            else if (cosine > 0.0)
+                amplitude = std::sqrt ((double) b * b + slope * slope / (4.0 * (1.0 - cosine * cosine)));
+            return (T) std::min (amplitude, 1.5 * b);
+        }
+
+        int maxCrestHold = 0;
+    };
+
     T value = 0;
+    bool holdsCrests = false;
+    CrestHold crestHold;
     T attackCoefficient = 0;
     T releaseCoefficient = 0;
     double sampleRate = 44100.0;

@@ -15,9 +15,11 @@ constexpr int piece = 256;
 // The first stage carries the band edge: flat to 0.45 of the low rate, 90 dB
 // down from 0.55. Later stages only keep images of that band away, so their
 // transitions are wide and their filters short.
-double transitionWidth (int stage)
+double transitionWidth (int stage, Upsampler::BandEdge edge)
 {
-    return stage == 0 ? 0.05 : 0.25;
+    if (stage > 0)
+        return 0.25;
+    return edge == Upsampler::BandEdge::close ? 0.02 : 0.05;
 }
 constexpr double stopbandDb = -90.0;
 }
@@ -39,10 +41,10 @@ int stagesFor (int factor)
 class HalfBandStage
 {
 public:
-    HalfBandStage (int index, int maxLowFrames)
+    HalfBandStage (int index, int maxLowFrames, Upsampler::BandEdge edge = Upsampler::BandEdge::usual)
     {
         const auto design = *juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (
-            transitionWidth (index), stopbandDb);
+            transitionWidth (index, edge), stopbandDb);
         const auto* taps = design.getRawCoefficients();
         const auto length = (int) design.getFilterOrder() + 1;
         n = (length - 3) / 4;
@@ -126,13 +128,13 @@ Upsampler::~Upsampler() = default;
 Upsampler::Upsampler (Upsampler&&) noexcept = default;
 Upsampler& Upsampler::operator= (Upsampler&&) noexcept = default;
 
-void Upsampler::prepare (int factor, int maxInputFrames)
+void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge)
 {
     const auto count = stagesFor (factor);
     rateFactor = 1 << count;
     stages.clear();
     for (int s = 0; s < count; ++s)
-        stages.push_back (std::make_unique<HalfBandStage> (s, maxInputFrames << s));
+        stages.push_back (std::make_unique<HalfBandStage> (s, maxInputFrames << s, edge));
     between.assign ((size_t) std::max (0, maxInputFrames * rateFactor / 2), 0.0f);
 }
 

@@ -23,7 +23,16 @@ public:
     Upsampler (Upsampler&&) noexcept;
     Upsampler& operator= (Upsampler&&) noexcept;
 
-    void prepare (int factor, int maxInputFrames);
+    // A band edge of 0.49 of the rate rather than 0.45 doubles the first
+    // stage's taps: for a reconstruction that must see what lies close under
+    // the rate's half, as a true-peak detector must.
+    enum class BandEdge
+    {
+        usual,
+        close
+    };
+
+    void prepare (int factor, int maxInputFrames, BandEdge edge = BandEdge::usual);
     void reset() noexcept;
 
     int factor() const noexcept { return rateFactor; }

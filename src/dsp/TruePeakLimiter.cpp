@@ -8,12 +8,13 @@ namespace DSP
 void TruePeakLimiter::prepare (double sampleRate, int maxBlockFrames)
 {
     for (auto& up : reconstruction)
-        up.prepare (oversampling, maxBlockFrames);
+        up.prepare (oversampling, maxBlockFrames, Upsampler::BandEdge::close);
     reconstructed.assign ((size_t) (2 * maxBlockFrames * oversampling), 0.0f);
     framePeaks.assign ((size_t) maxBlockFrames, 0.0f);
     // Reconstructed sample 8m + r stands for the frame m + (r − latency) / 8:
-    // a frame's neighbours' reconstructions are all in once the frame is this late.
-    peakDelay = reconstruction[0].latency() / oversampling + 2;
+    // the reconstruction `reach` frames either side of a frame is all in once
+    // the frame is this late.
+    peakDelay = reconstruction[0].latency() / oversampling + reach + 1;
     for (auto& line : delayed)
         line.assign ((size_t) peakDelay, 0.0f);
     limiter.prepare (sampleRate);

@@ -10,7 +10,7 @@ namespace DSP
 {
 // Keeps the band-limited reconstruction of two channels, not only their
 // samples, at or under a ceiling, with CeilingLimiter's smooth gain: each
-// frame is held to what the 8× reconstruction reaches within a frame either
+// frame is held to what the 8× reconstruction reaches a few frames either
 // side of it. Loudness is kept where turning the whole signal down would
 // lose it. prepare allocates; process does not.
 class TruePeakLimiter
@@ -27,7 +27,10 @@ public:
     void process (float* const* channels, int numChannels, int numSamples, float ceiling) noexcept;
 
 private:
-    static constexpr int coveredFrames = 4; // the frames' reconstructions that may reach a frame
+    // A frame is held to the reconstruction this many frames either side of
+    // it: the gain, flat there, then changes too slowly beyond to lift a crest.
+    static constexpr int reach = 8;
+    static constexpr int coveredFrames = 2 * reach + 3;
 
     std::array<Upsampler, 2> reconstruction;
     std::vector<float> reconstructed, framePeaks;

@@ -43,6 +43,11 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 void MasteringNetwork::setUpOversampling()
 {
     const auto factor = settings.oversampling;
+    // A clean master's detectors follow the crests, between the samples too.
+    for (auto& channel : channels)
+        for (auto* envelope : { &channel.low.envelope, &channel.mid.envelope, &channel.high.envelope, &channel.loudness.envelope,
+                                &channel.output.envelope, &channel.keyed.envelope, &channel.glue.envelope, &channel.midKeyed.envelope })
+            envelope->holdsCrests = factor > 1;
     if (factor <= 1)
         return;
     raisedBands.allocate (settings.maxBlockFrames * factor);

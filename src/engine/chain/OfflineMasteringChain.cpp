@@ -425,8 +425,9 @@ void OfflineMasteringChain::limitTruePeaks()
     enterStage ("True peak limiting");
     DSP::TruePeakLimiter limiter;
     limiter.prepare (plan.procRate, progressBlock);
-    // A hundredth of a dB below: another reconstruction may differ by its filters' ripple.
-    const auto ceiling = ceilingGain() * (float) std::pow (10.0, -0.01 / 20.0);
+    // A little below: the limiter lets a sudden crest's reconstruction past
+    // by up to 0.03 dB, and another reconstruction differs by its filters' ripple.
+    const auto ceiling = ceilingGain() * (float) std::pow (10.0, -0.04 / 20.0);
     const auto latency = limiter.latencyFrames();
 
     // The limiter's output is late; the range is read ahead of where it is
