@@ -12,7 +12,9 @@ namespace DSP
 // samples, at or under a ceiling, with CeilingLimiter's smooth gain: each
 // frame is held to what the 8× reconstruction reaches a few frames either
 // side of it. Loudness is kept where turning the whole signal down would
-// lose it. prepare allocates; process does not.
+// lose it. The reconstruction is flat to 0.49 of the rate: what lies above,
+// where recordings hold next to nothing, it does not see. prepare
+// allocates; process does not.
 class TruePeakLimiter
 {
 public:

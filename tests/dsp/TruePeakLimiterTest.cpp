@@ -92,7 +92,7 @@ Stereo intersampleOvers (unsigned seed)
 TEST (TruePeakLimiter, HoldsTheReconstructionAtTheCeiling)
 {
     for (const auto rate : { 44100.0, 96000.0 })
-        for (const auto block : { 512, 37 })
+        for (const auto block : { 4096, 512, 37 })
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << block);
             const auto input = intersampleOvers (7);
