@@ -42,6 +42,7 @@ MainComponent::MainComponent()
     audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
     mainScene->optionsScene.showTargetLoudness (targetLoudnessLufs());
+    mainScene->optionsScene.showCleanMastering (dynamicsOversampling, truePeakLimits);
     // After the window is up, so that a report of a reference gone shows above it.
     juce::MessageManager::callAsync ([scene = juce::Component::SafePointer<MainScene> (mainScene.get())]
     {

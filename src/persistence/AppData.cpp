@@ -17,6 +17,8 @@ juce::String fftRenderEngine = "gpu";
 juce::String lastTrackFolder;
 juce::String targetLoudness = "off";
 bool matchReference = false;
+int dynamicsOversampling = 1;
+bool truePeakLimits = false;
 juce::String referenceTrack;
 bool settingsChanged = false;
 
@@ -63,6 +65,8 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     targetLoudness = "off";
     referenceTrack = {};
     matchReference = false;
+    dynamicsOversampling = 1;
+    truePeakLimits = false;
     readSettings();
     loadPresets (*processor);
     return true;
@@ -96,6 +100,13 @@ bool readSettings()
         referenceTrack = element->getAllSubText();
     if (const auto* element = root->getChildByName ("matchReference"))
         matchReference = element->getAllSubText().trim() == "on";
+    if (const auto* element = root->getChildByName ("oversampling"))
+    {
+        const auto factor = element->getAllSubText().trim();
+        dynamicsOversampling = factor == "4x" ? 4 : (factor == "2x" ? 2 : 1);
+    }
+    if (const auto* element = root->getChildByName ("truePeakMode"))
+        truePeakLimits = element->getAllSubText().trim() == "limit";
     return true;
 }
 
@@ -148,6 +159,10 @@ bool writeSettings()
         text += settingsElement ("referenceTrack", referenceTrack);
     if (matchReference)
         text += settingsElement ("matchReference", "on");
+    if (dynamicsOversampling > 1)
+        text += settingsElement ("oversampling", juce::String (dynamicsOversampling) + "x");
+    if (truePeakLimits)
+        text += settingsElement ("truePeakMode", "limit");
     text += "\n</xml>";
     return replaceFileContents (juce::File (settingsFilePath), text).wasOk();
 }

@@ -25,6 +25,11 @@ extern juce::String targetLoudness;
 extern juce::String referenceTrack;
 // Whether PROCESS matches that reference (MATCH REFERENCE).
 extern bool matchReference;
+// How many times the rate PROCESS runs the dynamics at: 1 (the default), 2 or 4.
+extern int dynamicsOversampling;
+// Whether TRUE PEAK limits the reconstructed peaks (keeping the loudness)
+// rather than turning the whole master down (the default).
+extern bool truePeakLimits;
 extern bool settingsChanged;
 
 // The target as a loudness; none when it is off or not a usable number.

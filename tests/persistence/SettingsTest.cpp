@@ -163,6 +163,43 @@ TEST (ReadSettings, TheReferenceIsRememberedAsOnePathWhateverItsName)
     settingsChanged = false;
 }
 
+TEST (ReadSettings, OversamplingAndTheTruePeakModeAreKeptAndUnknownTextsMeanTheDefaults)
+{
+    const struct
+    {
+        const char* text;
+        int factor;
+        bool limits;
+    } files[] = {
+        { "<xml><fftRenderEngine>gpu</fftRenderEngine></xml>", 1, false },
+        { "<xml><oversampling>4x</oversampling><truePeakMode>limit</truePeakMode></xml>", 4, true },
+        { "<xml><oversampling> 2x </oversampling><truePeakMode>scale</truePeakMode></xml>", 2, false },
+        { "<xml><oversampling>16x</oversampling><truePeakMode>loud</truePeakMode></xml>", 1, false },
+    };
+    for (const auto& file : files)
+    {
+        TemporaryHome home;
+        startWith (home, file.text);
+        EXPECT_EQ (dynamicsOversampling, file.factor) << file.text;
+        EXPECT_EQ (truePeakLimits, file.limits) << file.text;
+    }
+
+    TemporaryHome home;
+    startWith (home, "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    dynamicsOversampling = 4;
+    truePeakLimits = true;
+    settingHasChanged();
+    startWith (home, std::nullopt);
+    EXPECT_EQ (dynamicsOversampling, 4);
+    EXPECT_TRUE (truePeakLimits);
+    dynamicsOversampling = 1;
+    truePeakLimits = false;
+    settingsChanged = true;
+    EXPECT_TRUE (writeSettings());
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(), "<xml>\n<fftRenderEngine>gpu</fftRenderEngine>\n</xml>");
+    settingsChanged = false;
+}
+
 TEST (WriteSettings, AFileThatCouldNotBeReadIsNeverWrittenOver)
 {
     TemporaryHome home;

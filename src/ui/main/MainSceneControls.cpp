@@ -166,6 +166,8 @@ void MainScene::startProcessing()
     // loudness when there is no target.
     processor->reference = isMatchingReference() ? reference : nullptr;
     processor->targetLoudness = targetLoudnessLufs();
+    processor->masteringOptions = MasteringOptions::clean (
+        dynamicsOversampling, truePeakLimits ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale);
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);

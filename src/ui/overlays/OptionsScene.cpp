@@ -76,6 +76,19 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
     styleComboBox (targetLoudnessBox);
     targetLoudnessBox.setSelectedId (offId, juce::dontSendNotification);
     targetLoudnessBox.addListener (this);
+    setUpText (oversamplingLabel, "OVERSAMPLING", 13.0f, juce::Justification::centredLeft, true);
+    setUpText (truePeakModeLabel, "TRUE PEAK MODE", 13.0f, juce::Justification::centredLeft, true);
+    oversamplingBox.addItem ("Off", 1);
+    oversamplingBox.addItem ("2x", 2);
+    oversamplingBox.addItem ("4x", 4);
+    truePeakModeBox.addItem ("Turn master down", 1);
+    truePeakModeBox.addItem ("Limit peaks", 2);
+    for (auto* box : { &oversamplingBox, &truePeakModeBox })
+    {
+        styleComboBox (*box);
+        box->addListener (this);
+    }
+    showCleanMastering (1, false);
 
     logoHolder.setBounds (15, 15, 80, 80);
     logo = Artwork::velmoraMark();
@@ -94,7 +107,8 @@ OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToU
                                                                  &softwareLabel, &logoHolder, &websiteLink, &closeButton,
                                                                  &targetLoudnessLabel, &targetLoudnessBox, &targetLoudnessHelp,
                                                                  &referenceLabel, &chooseReferenceButton, &clearReferenceButton,
-                                                                 &referenceName, &matchReferenceToggle, &matchReferenceLabel })
+                                                                 &referenceName, &matchReferenceToggle, &matchReferenceLabel,
+                                                                 &oversamplingLabel, &oversamplingBox, &truePeakModeLabel, &truePeakModeBox })
         addAndMakeVisible (*child);
     monoBassLabel.attachToKnob (monoBassKnob);
     releaseLabel.attachToKnob (releaseKnob);
@@ -122,6 +136,12 @@ void OptionsScene::showTargetLoudness (std::optional<double> lufs)
 {
     targetLoudnessBox.setSelectedId (lufs ? idOf ((int) std::lround (*lufs)) : offId, juce::dontSendNotification);
     showMatchRule();
+}
+
+void OptionsScene::showCleanMastering (int oversamplingFactor, bool limitsTruePeaks)
+{
+    oversamplingBox.setSelectedId (oversamplingFactor, juce::dontSendNotification);
+    truePeakModeBox.setSelectedId (limitsTruePeaks ? 2 : 1, juce::dontSendNotification);
 }
 
 void OptionsScene::showMatchRule()
@@ -153,6 +173,17 @@ void OptionsScene::buttonClicked (VLButton* button)
 
 void OptionsScene::comboBoxChanged (juce::ComboBox* box)
 {
+    if (box == &oversamplingBox || box == &truePeakModeBox)
+    {
+        dynamicsOversampling = oversamplingBox.getSelectedId();
+        truePeakLimits = truePeakModeBox.getSelectedId() == 2;
+        settingHasChanged();
+        if (showMessage)
+            showMessage (box == &oversamplingBox ? "Oversampling: " + oversamplingBox.getText()
+                                                 : "True peak: " + truePeakModeBox.getText().toLowerCase(),
+                         0);
+        return;
+    }
     if (box != &targetLoudnessBox)
         return;
     const auto id = targetLoudnessBox.getSelectedId();
@@ -191,6 +222,10 @@ void OptionsScene::resized()
     gpuLabel.setBounds (40, 406, 40, 16);
     renderEngineToggle.setBounds (80, 406, 26, 16);
     softwareLabel.setBounds (106, 406, 64, 16);
+    oversamplingLabel.setBounds (215, 380, 100, 16);
+    oversamplingBox.setBounds (215, 402, 90, 22);
+    truePeakModeLabel.setBounds (325, 380, 170, 16);
+    truePeakModeBox.setBounds (325, 402, 170, 22);
     closeButton.setBounds (getWidth() - 52, 20, 32, 32);
 }
 

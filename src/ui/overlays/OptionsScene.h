@@ -12,8 +12,9 @@
 #include <optional>
 
 // The settings that are not on the main screen: LOUDNESS RELEASE and MONO
-// BASS FREQ, the target loudness, the reference and MATCH REFERENCE, the
-// audio device, and the spectrum's render engine. A click on
+// BASS FREQ, the target loudness, the reference and MATCH REFERENCE,
+// OVERSAMPLING and TRUE PEAK MODE, the audio device, and the spectrum's
+// render engine. A click on
 // the background or the close button asks the owner to close it (code 1000).
 class OptionsScene : public NComponent,
                      public VLKnobListener,
@@ -34,6 +35,8 @@ public:
     void showRenderEngine (const juce::String& engine);
     // The target loudness box's choice from the stored setting.
     void showTargetLoudness (std::optional<double> lufs);
+    // The OVERSAMPLING and TRUE PEAK MODE boxes' choices from the stored settings.
+    void showCleanMastering (int oversamplingFactor, bool limitsTruePeaks);
     // The reference's name and loudness, or what is happening to it; MATCH
     // REFERENCE can be switched on only while a reference is `usable`.
     void showReference (const juce::String& text, bool usable);
@@ -57,6 +60,8 @@ public:
     VLKnobLabel monoBassLabel, releaseLabel;
     juce::Label monoBassHelp, releaseHelp, renderEngineLabel, gpuLabel, softwareLabel, targetLoudnessLabel, targetLoudnessHelp;
     juce::ComboBox targetLoudnessBox;
+    juce::Label oversamplingLabel, truePeakModeLabel;
+    juce::ComboBox oversamplingBox, truePeakModeBox;
     juce::Label referenceLabel, referenceName, matchReferenceLabel;
     VLButton chooseReferenceButton, clearReferenceButton;
     Components::NToggle matchReferenceToggle { this };
