@@ -109,6 +109,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                                                                      value, attributes (index)));
         }
     }
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { oversamplingId, 1 }, "OVERSAMPLING",
+                                                              juce::StringArray { "Off", "2x", "4x" }, 0,
+                                                              juce::AudioParameterChoiceAttributes().withAutomatable (false)));
     return layout;
+}
+
+int oversamplingFactorOf (float choiceIndex)
+{
+    return 1 << std::clamp ((int) std::lround (choiceIndex), 0, 2);
 }
 }

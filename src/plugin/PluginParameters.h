@@ -13,6 +13,10 @@
 namespace PluginParameters
 {
 inline const juce::String inputGainId = "inputGain";
+// OVERSAMPLING: Off, 2x or 4x, as a choice's index. It changes the latency,
+// so it is set, not automated.
+inline const juce::String oversamplingId = "oversampling";
+int oversamplingFactorOf (float choiceIndex);
 
 // Stored in a project, so never renamed: new parameters only join.
 juce::String idOf (int masteringIndex);

@@ -23,10 +23,40 @@ VelmoraPluginProcessor::VelmoraPluginProcessor()
     for (int index = 0; index < masteringParameterCount; ++index)
         masteringValues[(size_t) index] = parameters.getRawParameterValue (PluginParameters::idOf (index));
     inputGainDb = parameters.getRawParameterValue (PluginParameters::inputGainId);
+    parameters.addParameterListener (PluginParameters::oversamplingId, this);
     VelmoraPluginProcessor::prepareToPlay (44100.0, 512);
 }
 
-VelmoraPluginProcessor::~VelmoraPluginProcessor() = default;
+VelmoraPluginProcessor::~VelmoraPluginProcessor()
+{
+    parameters.removeParameterListener (PluginParameters::oversamplingId, this);
+}
+
+int VelmoraPluginProcessor::chosenOversampling() const
+{
+    return PluginParameters::oversamplingFactorOf (parameters.getRawParameterValue (PluginParameters::oversamplingId)->load());
+}
+
+void VelmoraPluginProcessor::prepareChain (double sampleRate)
+{
+    preparedOversampling = chosenOversampling();
+    chain.prepare (currentParameters(), inputGainDb->load(), sampleRate, preparedOversampling);
+    setLatencySamples (chain.latencyFrames());
+}
+
+void VelmoraPluginProcessor::parameterChanged (const juce::String&, float)
+{
+    triggerAsyncUpdate();
+}
+
+void VelmoraPluginProcessor::handleAsyncUpdate()
+{
+    if (chosenOversampling() == preparedOversampling || getSampleRate() <= 0.0)
+        return;
+    suspendProcessing (true);
+    prepareChain (getSampleRate());
+    suspendProcessing (false);
+}
 
 ParameterSet VelmoraPluginProcessor::currentParameters() const
 {
@@ -38,8 +68,7 @@ ParameterSet VelmoraPluginProcessor::currentParameters() const
 
 void VelmoraPluginProcessor::prepareToPlay (double sampleRate, int)
 {
-    chain.prepare (currentParameters(), inputGainDb->load(), sampleRate);
-    setLatencySamples (chain.latencyFrames());
+    prepareChain (sampleRate);
     // An LV2 host learns values only from the plugin's messages, which JUCE
     // sends for changed parameters alone: every one is sent once, at the start.
     if (wrapperType == wrapperType_LV2)

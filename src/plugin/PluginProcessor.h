@@ -10,7 +10,9 @@
 
 // The mastering chain as an insert in a host: the engine's insert chain fed
 // with the parameters as they stand at each block.
-class VelmoraPluginProcessor : public juce::AudioProcessor
+class VelmoraPluginProcessor : public juce::AudioProcessor,
+                               private juce::AudioProcessorValueTreeState::Listener,
+                               private juce::AsyncUpdater
 {
 public:
     VelmoraPluginProcessor();
@@ -57,10 +59,18 @@ public:
 private:
     ParameterSet currentParameters() const;
     void master (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    int chosenOversampling() const;
+    void prepareChain (double sampleRate);
+
+    // OVERSAMPLING prepares the chain anew, which allocates: on the message
+    // thread, the audio callback held off meanwhile.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
 
     std::array<std::atomic<float>*, masteringParameterCount> masteringValues {};
     std::atomic<float>* inputGainDb = nullptr;
     InsertMasteringChain chain;
+    int preparedOversampling = 1;
     // -1 for none. Hosts choose programs from the audio thread too.
     std::atomic<int> chosenProgram { -1 };
 

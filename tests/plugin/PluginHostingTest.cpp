@@ -211,6 +211,35 @@ TEST_P (HostedPlugin, MastersAsTheEngineChainAtEveryRateAndBlockSize)
     }
 }
 
+// OVERSAMPLING prepares the chain anew: the latency the host is told is the
+// oversampled chain's, and the output is that chain's.
+TEST_P (HostedPlugin, OversamplingIsSetWithItsLatencyReported)
+{
+    auto plugin = loadPlugin (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr) << GetParam().bundle;
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 512);
+    auto* oversampling = parameterNamed (*plugin, "OVERSAMPLING");
+    ASSERT_NE (oversampling, nullptr);
+    const auto plainLatency = plugin->getLatencySamples();
+
+    oversampling->setValue (1.0f); // 4x
+    settle (*plugin, 512);
+    const auto values = controlParameters (factoryPresets()[0]);
+    InsertMasteringChain engine;
+    engine.prepare (values, 0.0f, 48000.0, 4);
+    EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames());
+    EXPECT_GT (plugin->getLatencySamples(), plainLatency);
+
+    plugin->reset();
+    const auto input = fixture (48000.0, 0.4f);
+    const auto hosted = runPlugin (*plugin, input, { 512 }).output;
+    auto direct = input;
+    masterDirectly (engine, direct, 0, direct.getNumSamples(), values);
+    EXPECT_LT (largestDifference (hosted, direct), 1.0e-6f);
+    plugin->releaseResources();
+}
+
 // CEILING is a promise to the mix bus: hot settings and lone peaks far
 // over it, at any rate and block size, and not one sample passes it.
 TEST_P (HostedPlugin, NoSampleEverPassesTheCeiling)

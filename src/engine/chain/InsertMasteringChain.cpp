@@ -8,10 +8,10 @@ namespace
 constexpr double gainGlideSeconds = 0.05;
 }
 
-void InsertMasteringChain::prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate)
+void InsertMasteringChain::prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate, int oversampling)
 {
     tuning = parameters;
-    chain.prepare (parameters, sampleRate, NetworkSettings::BandSplit::partitioned);
+    chain.prepare (parameters, sampleRate, NetworkSettings::BandSplit::partitioned, oversampling, oversampling > 1);
     ceilingLimiter.prepare (sampleRate);
     bypassFade.prepare (latencyFrames(), RealtimeMasteringChain::chunkFrames, sampleRate);
 

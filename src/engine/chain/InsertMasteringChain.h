@@ -17,7 +17,9 @@
 class InsertMasteringChain
 {
 public:
-    void prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate);
+    // Oversampling (1, 2 or 4) makes a clean insert: the dynamics at that
+    // multiple of the rate, a DC offset taken out ahead of them.
+    void prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate, int oversampling = 1);
 
     int latencyFrames() const noexcept { return chain.latencyFrames() + ceilingLimiter.latencyFrames(); }
 

@@ -11,10 +11,15 @@ void normalise (float* samples, int count, float peak, float gain) noexcept
 }
 }
 
-void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sampleRate, NetworkSettings::BandSplit split)
+void RealtimeMasteringChain::prepare (const ParameterSet& parameters, double sampleRate, NetworkSettings::BandSplit split,
+                                      int oversampling, bool removeDcOffset)
 {
     auto settings = NetworkSettings::forRealtime (sampleRate, split);
     settings.maxBlockFrames = chunkFrames;
+    settings.oversampling = oversampling;
+    removesDcOffset = removeDcOffset;
+    for (auto& blocker : dcBlockers)
+        blocker.prepare (sampleRate);
     network.setUp (parameters, settings);
     monoPartner.assign ((size_t) chunkFrames, 0.0f);
 }
@@ -38,11 +43,15 @@ void RealtimeMasteringChain::process (float* const* channels, int numChannels, i
         const auto frames = std::min (chunkFrames, numSamples - done);
         auto* left = channels[0] + done;
         normalise (left, frames, robustPeak, gain);
+        if (removesDcOffset)
+            dcBlockers[0].process (left, frames);
 
         if (numChannels > 1)
         {
             auto* right = channels[1] + done;
             normalise (right, frames, robustPeak, gain);
+            if (removesDcOffset)
+                dcBlockers[1].process (right, frames);
             network.processBlock (left, right, frames);
         }
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MasteringNetwork.h"
+#include "dsp/DcBlocker.h"
 
 #include <array>
 #include <vector>
@@ -17,8 +18,11 @@ public:
     // Filter histories and envelopes start at zero. The plugin splits the
     // bands by partitioned convolution: the same sound to rounding, a
     // partition later, at a fraction of the cost.
+    // Oversampling runs the dynamics at 2 or 4 times the rate, as the offline
+    // chain can; a DC offset, when asked, is taken out ahead of them.
     void prepare (const ParameterSet& parameters, double sampleRate,
-                  NetworkSettings::BandSplit split = NetworkSettings::BandSplit::grouped);
+                  NetworkSettings::BandSplit split = NetworkSettings::BandSplit::grouped, int oversampling = 1,
+                  bool removeDcOffset = false);
 
     // New parameters for a running chain, made in place by the thread that
     // runs it, at the block where they arrive: a few tens of microseconds, no
@@ -36,4 +40,6 @@ public:
 private:
     MasteringNetwork network;
     std::vector<float> monoPartner;
+    bool removesDcOffset = false;
+    std::array<DSP::DcBlocker, 2> dcBlockers;
 };
