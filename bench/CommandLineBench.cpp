@@ -78,6 +78,8 @@ enum class Command
     master,
     masterToLoudness,
     masterToReference,
+    masterOversampledTwice,
+    masterClean, // four times oversampled, true peaks limited
     analyse
 };
 
@@ -94,6 +96,16 @@ ToolRun runTool (const juce::File& input, Command command)
         // Louder than the chosen drive gives: three passes on this track.
         arguments.emplace_back ("--target-lufs");
         arguments.emplace_back ("-7.7");
+    }
+    if (command == Command::masterOversampledTwice || command == Command::masterClean)
+    {
+        arguments.emplace_back ("--oversample");
+        arguments.emplace_back (command == Command::masterClean ? "4" : "2");
+    }
+    if (command == Command::masterClean)
+    {
+        arguments.emplace_back ("--true-peak");
+        arguments.emplace_back ("limit");
     }
     if (command == Command::masterToReference)
     {
@@ -182,6 +194,16 @@ void masterToReferenceCommand (benchmark::State& state)
     runCommand (state, Command::masterToReference);
 }
 
+void masterOversampledTwiceCommand (benchmark::State& state)
+{
+    runCommand (state, Command::masterOversampledTwice);
+}
+
+void masterCleanCommand (benchmark::State& state)
+{
+    runCommand (state, Command::masterClean);
+}
+
 void analyzeCommand (benchmark::State& state)
 {
     runCommand (state, Command::analyse);
@@ -192,4 +214,7 @@ void analyzeCommand (benchmark::State& state)
 BENCHMARK (masterCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Args ({ 1, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterToLoudnessCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterToReferenceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+// Beside the plain master: the dynamics at 2×, and at 4× with the true-peak limiter.
+BENCHMARK (masterOversampledTwiceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (masterCleanCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyzeCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();

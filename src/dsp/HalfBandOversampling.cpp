@@ -17,7 +17,7 @@ constexpr int piece = 256;
 // transitions are wide and their filters short.
 double transitionWidth (int stage, Upsampler::BandEdge edge)
 {
-    if (stage > 0)
+    if (stage > 0 || edge == Upsampler::BandEdge::quarter)
         return 0.25;
     return edge == Upsampler::BandEdge::close ? 0.02 : 0.05;
 }
@@ -123,15 +123,41 @@ private:
     std::vector<float> line, otherLine, sums;
 };
 
+void SampleDelay::prepare (int samples)
+{
+    line.assign ((size_t) std::max (0, samples), 0.0f);
+    position = 0;
+}
+
+void SampleDelay::reset() noexcept
+{
+    std::fill (line.begin(), line.end(), 0.0f);
+    position = 0;
+}
+
+void SampleDelay::process (float* samples, int count) noexcept
+{
+    const auto delay = line.size();
+    if (delay == 0)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        std::swap (samples[i], line[position]);
+        if (++position == delay)
+            position = 0;
+    }
+}
+
 Upsampler::Upsampler() = default;
 Upsampler::~Upsampler() = default;
 Upsampler::Upsampler (Upsampler&&) noexcept = default;
 Upsampler& Upsampler::operator= (Upsampler&&) noexcept = default;
 
-void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge)
+void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge, int extraDelay)
 {
     const auto count = stagesFor (factor);
     rateFactor = 1 << count;
+    delay.prepare (extraDelay);
     stages.clear();
     for (int s = 0; s < count; ++s)
         stages.push_back (std::make_unique<HalfBandStage> (s, maxInputFrames << s, edge));
@@ -140,13 +166,14 @@ void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge)
 
 void Upsampler::reset() noexcept
 {
+    delay.reset();
     for (auto& stage : stages)
         stage->reset();
 }
 
 int Upsampler::latency() const noexcept
 {
-    auto samples = 0;
+    auto samples = delay.length();
     for (size_t s = 0; s < stages.size(); ++s)
         samples += stages[s]->latency() * (rateFactor >> (s + 1));
     return samples;
@@ -157,6 +184,7 @@ void Upsampler::process (const float* input, int frames, float* output) noexcept
     if (stages.empty())
     {
         std::copy_n (input, frames, output);
+        delay.process (output, frames);
         return;
     }
     // Stages alternate between the output and the scratch buffer so that the
@@ -171,6 +199,7 @@ void Upsampler::process (const float* input, int frames, float* output) noexcept
         from = into;
         length *= 2;
     }
+    delay.process (output, length);
 }
 
 Downsampler::Downsampler() = default;
@@ -182,8 +211,7 @@ void Downsampler::prepare (int factor, int maxOutputFrames, int extraDelay)
 {
     const auto count = stagesFor (factor);
     rateFactor = 1 << count;
-    delay = std::max (0, extraDelay);
-    delayLine.assign ((size_t) delay, 0.0f);
+    delay.prepare (extraDelay);
     stages.clear();
     for (int s = 0; s < count; ++s)
         stages.push_back (std::make_unique<HalfBandStage> (s, maxOutputFrames << s));
@@ -192,14 +220,14 @@ void Downsampler::prepare (int factor, int maxOutputFrames, int extraDelay)
 
 void Downsampler::reset() noexcept
 {
-    std::fill (delayLine.begin(), delayLine.end(), 0.0f);
+    delay.reset();
     for (auto& stage : stages)
         stage->reset();
 }
 
 int Downsampler::latency() const noexcept
 {
-    auto samples = delay;
+    auto samples = delay.length();
     for (size_t s = 0; s < stages.size(); ++s)
         samples += stages[s]->latency() * (rateFactor >> (s + 1));
     return samples;
@@ -208,16 +236,7 @@ int Downsampler::latency() const noexcept
 void Downsampler::process (float* input, int frames, float* output) noexcept
 {
     const auto samples = frames * rateFactor;
-    if (delay > 0)
-    {
-        // The last `delay` samples wait for the next block.
-        for (int i = 0; i < samples; ++i)
-        {
-            const auto slot = (size_t) (i % delay);
-            std::swap (input[i], delayLine[slot]);
-        }
-        std::rotate (delayLine.begin(), delayLine.begin() + (samples % delay), delayLine.end());
-    }
+    delay.process (input, samples);
     if (stages.empty())
     {
         std::copy_n (input, frames, output);

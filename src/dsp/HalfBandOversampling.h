@@ -12,6 +12,20 @@ namespace DSP
 // prepare allocates; process does not, and takes any block split.
 class HalfBandStage;
 
+// A whole number of samples' delay, in place, any block size.
+class SampleDelay
+{
+public:
+    void prepare (int samples);
+    void reset() noexcept;
+    int length() const noexcept { return (int) line.size(); }
+    void process (float* samples, int count) noexcept;
+
+private:
+    std::vector<float> line;
+    size_t position = 0;
+};
+
 // How many stages a factor of 2, 4 or 8 needs; 0 for 1.
 int stagesFor (int factor);
 
@@ -23,20 +37,24 @@ public:
     Upsampler (Upsampler&&) noexcept;
     Upsampler& operator= (Upsampler&&) noexcept;
 
-    // A band edge of 0.49 of the rate rather than 0.45 doubles the first
-    // stage's taps: for a reconstruction that must see what lies close under
-    // the rate's half, as a true-peak detector must.
+    // Where the first stage's band ends, of the rate: 0.45 as usual; 0.49,
+    // doubling its taps, for a reconstruction that must see what lies close
+    // under the rate's half, as a true-peak detector must; 0.25, a fifth of
+    // the taps, for a signal that holds next to nothing above a quarter of it.
     enum class BandEdge
     {
         usual,
-        close
+        close,
+        quarter
     };
 
-    void prepare (int factor, int maxInputFrames, BandEdge edge = BandEdge::usual);
+    // `extraDelay` samples at the output's rate are added after the filters,
+    // so that signals raised with different band edges stay in line.
+    void prepare (int factor, int maxInputFrames, BandEdge edge = BandEdge::usual, int extraDelay = 0);
     void reset() noexcept;
 
     int factor() const noexcept { return rateFactor; }
-    // How late the output is, in samples of the output's rate.
+    // How late the output is, in samples of the output's rate, the extra delay included.
     int latency() const noexcept;
 
     // `frames` input frames in, frames × factor() out. A factor of 1 copies.
@@ -44,6 +62,7 @@ public:
 
 private:
     int rateFactor = 1;
+    SampleDelay delay;
     std::vector<std::unique_ptr<HalfBandStage>> stages;
     std::vector<float> between; // the middle stages' output
 };
@@ -70,8 +89,7 @@ public:
 
 private:
     int rateFactor = 1;
-    int delay = 0;
-    std::vector<float> delayLine;
+    SampleDelay delay;
     std::vector<std::unique_ptr<HalfBandStage>> stages;
     std::vector<float> between;
 };

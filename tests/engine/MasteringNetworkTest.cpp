@@ -25,10 +25,12 @@ struct StereoSignal
     std::vector<float> left, right;
 };
 
-StereoSignal runNetwork (const ParameterSet& parameters, int firLength, StereoSignal signal)
+StereoSignal runNetwork (const ParameterSet& parameters, int firLength, StereoSignal signal, int oversampling = 1)
 {
     MasteringNetwork network;
-    network.setUp (parameters, NetworkSettings::offline (rate, firLength));
+    auto settings = NetworkSettings::offline (rate, firLength);
+    settings.oversampling = oversampling;
+    network.setUp (parameters, settings);
     for (size_t i = 0; i < signal.left.size(); ++i)
         network.processFrame (signal.left[i], signal.right[i]);
     return signal;
@@ -57,26 +59,41 @@ float quietGain (const ParameterSet& parameters)
 }
 }
 
+// Oversampled too: the groups, raised through filters of different lengths,
+// stay in line, and the latency said is the latency heard.
 TEST (MasteringNetwork, FlatSettingsGiveTheDelayedInputAtQuietLevels)
 {
     const auto parameters = flatParameters();
-    const auto input = quietTone (1000.0, 16384);
-    const auto output = runNetwork (parameters, 512, input);
+    for (const auto oversampling : { 1, 2, 4 })
+        for (const auto frequency : { 1000.0, 4000.0, 12000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << frequency << " Hz, " << oversampling << "x");
+            const auto input = quietTone (frequency, 16384);
+            const auto output = runNetwork (parameters, 512, input, oversampling);
 
-    // Dry delay 256, plus the lookaheads: loudness limiter 44, keyed
-    // compressor 8, output limiter 44, glue compressor 22.
-    constexpr int latency = 256 + 44 + 8 + 44 + 22;
-    const auto gain = quietGain (parameters);
+            MasteringNetwork network;
+            auto settings = NetworkSettings::offline (rate, 512);
+            settings.oversampling = oversampling;
+            network.setUp (parameters, settings);
+            const auto latency = network.latencyFrames();
+            // Dry delay 256, plus the lookaheads: loudness limiter 44, keyed
+            // compressor 8, output limiter 44, glue compressor 22.
+            if (oversampling == 1)
+            {
+                EXPECT_EQ (latency, 256 + 44 + 8 + 44 + 22);
+            }
+            const auto gain = quietGain (parameters);
 
-    double residual = 0.0, reference = 0.0;
-    for (size_t i = 4096; i < input.left.size(); ++i)
-    {
-        const double expected = gain * input.left[i - latency];
-        residual += std::pow (output.left[i] - expected, 2.0);
-        reference += expected * expected;
-    }
-    EXPECT_LT (SignalMeasure::toDb (std::sqrt (residual / reference)), -40.0);
-    EXPECT_EQ (output.left, output.right);
+            double residual = 0.0, reference = 0.0;
+            for (size_t i = 4096; i < input.left.size(); ++i)
+            {
+                const double expected = gain * input.left[i - (size_t) latency];
+                residual += std::pow (output.left[i] - expected, 2.0);
+                reference += expected * expected;
+            }
+            EXPECT_LT (SignalMeasure::toDb (std::sqrt (residual / reference)), -40.0);
+            EXPECT_EQ (output.left, output.right);
+        }
 }
 
 TEST (MasteringNetwork, MonoInputStaysMonoWhateverTheSettings)

@@ -43,10 +43,11 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 void MasteringNetwork::setUpOversampling()
 {
     const auto factor = settings.oversampling;
-    // A clean master's detectors follow the crests, between the samples too.
+    // A clean master's band compressors follow the crests, between the
+    // samples too: on steady tones they were where a beat in what the samples
+    // catch of a crest became sidebands, 50 to 65 dB down.
     for (auto& channel : channels)
-        for (auto* envelope : { &channel.low.envelope, &channel.mid.envelope, &channel.high.envelope, &channel.loudness.envelope,
-                                &channel.output.envelope, &channel.keyed.envelope, &channel.glue.envelope, &channel.midKeyed.envelope })
+        for (auto* envelope : { &channel.low.envelope, &channel.mid.envelope, &channel.high.envelope })
             envelope->holdsCrests = factor > 1;
     if (factor <= 1)
         return;
@@ -58,11 +59,22 @@ void MasteringNetwork::setUpOversampling()
                             + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
     for (auto& channel : rates)
     {
-        for (auto& up : channel.bandsUp)
-            up.prepare (factor, settings.maxBlockFrames);
+        // The low group ends at 360 Hz and the mid at 4 kHz: where that is
+        // under a quarter of the rate, short filters raise them, delayed to
+        // stay in line with the high group.
+        auto& high = channel.bandsUp[2];
+        high.prepare (factor, settings.maxBlockFrames);
+        for (auto group : { 0, 1 })
+        {
+            auto& up = channel.bandsUp[(size_t) group];
+            const auto quarter = group == 0 || settings.sampleRate >= 32000.0;
+            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::Upsampler::BandEdge::quarter : DSP::Upsampler::BandEdge::usual);
+            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::Upsampler::BandEdge::quarter : DSP::Upsampler::BandEdge::usual,
+                        high.latency() - up.latency());
+        }
         channel.outputDown.prepare (factor, settings.maxBlockFrames);
         // The raised section's delay is made whole frames of the network's rate.
-        const auto raisedLatency = channel.bandsUp[0].latency() + lookaheads + channel.outputDown.latency();
+        const auto raisedLatency = channel.bandsUp[2].latency() + lookaheads + channel.outputDown.latency();
         channel.outputDown.prepare (factor, settings.maxBlockFrames, (factor - raisedLatency % factor) % factor);
         channel.raisedOutput.assign ((size_t) (settings.maxBlockFrames * factor), 0.0f);
     }
@@ -76,7 +88,7 @@ int MasteringNetwork::latencyFrames() const noexcept
                            + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
                            + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
     if (settings.oversampling > 1)
-        dynamicsLatency = (dynamicsLatency + rates[0].bandsUp[0].latency() + rates[0].outputDown.latency()) / settings.oversampling;
+        dynamicsLatency = (dynamicsLatency + rates[0].bandsUp[2].latency() + rates[0].outputDown.latency()) / settings.oversampling;
     return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + dynamicsLatency;
 }
 
