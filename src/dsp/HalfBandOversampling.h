@@ -53,11 +53,10 @@ public:
     void prepare (int factor, int maxInputFrames, BandEdge edge = BandEdge::usual, int extraDelay = 0);
     void reset() noexcept;
 
-    int factor() const noexcept { return rateFactor; }
     // How late the output is, in samples of the output's rate, the extra delay included.
     int latency() const noexcept;
 
-    // `frames` input frames in, frames × factor() out. A factor of 1 copies.
+    // `frames` input frames in, frames × the factor out. A factor of 1 copies.
     void process (const float* input, int frames, float* output) noexcept;
 
 private:
@@ -80,11 +79,10 @@ public:
     void prepare (int factor, int maxOutputFrames, int extraDelay = 0);
     void reset() noexcept;
 
-    int factor() const noexcept { return rateFactor; }
     // How late the output is, in samples of the input's rate, the extra delay included.
     int latency() const noexcept;
 
-    // `frames` × factor() input samples in, `frames` out. The input is used as scratch.
+    // `frames` × the factor input samples in, `frames` out. The input is used as scratch.
     void process (float* input, int frames, float* output) noexcept;
 
 private:

@@ -14,7 +14,8 @@ struct MasteringOptions
     TruePeakMode truePeakMode = TruePeakMode::scale;
     bool removeDcOffset = false;
 
-    // A target may drive the LOUDNESS stage this far past its knob's 8 dB.
+    // With the limiter, a target may drive the LOUDNESS stage this far past
+    // either end of its knob (0 and 8 dB).
     static constexpr float extraDriveDb = 12.0f;
 
     // Oversampling and the limiter are asked for by someone who wants a
@@ -22,10 +23,5 @@ struct MasteringOptions
     static MasteringOptions clean (int oversampling, TruePeakMode mode)
     {
         return { oversampling, mode, oversampling > 1 || mode == TruePeakMode::limit };
-    }
-
-    bool operator== (const MasteringOptions& other) const noexcept
-    {
-        return oversampling == other.oversampling && truePeakMode == other.truePeakMode && removeDcOffset == other.removeDcOffset;
     }
 };
