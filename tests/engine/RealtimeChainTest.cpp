@@ -211,34 +211,40 @@ TEST (RealtimeChain, UnusableInputLevelsOrDevicesAreSafe)
 
 // The app's callback as a device drives it: knobs turned between blocks are
 // heard from the next block, retuned in place, and no block allocates.
+// Oversampled as the options screen asks, too.
 TEST (RealtimeChain, TheAppsCallbackRetunesAtTheNextBlockWithoutAllocating)
 {
-    writeMasteringParameters (settings);
-    ProcessorTypeI processor;
-    processor.robustPeak = 0.5f;
-    processor.normalisationGain = 1.84f;
-    processor.status = Loaded;
-    processor.prepareRealtime (44100.0);
-
-    RealtimeMasteringChain direct;
-    direct.prepare (settings, 44100.0);
-    const auto input = music (512 * 40);
-    auto heard = input, expected = input;
-    const auto before = allocationCount();
-    for (int block = 0; block < 40; ++block)
+    for (const auto oversampling : { 1, 4 })
     {
-        auto turned = settings;
-        turned[MasteringParameter::loudness] = 0.3f + 0.01f * (float) block;
-        turned[MasteringParameter::lowCut] = 0.2f + 0.01f * (float) block;
-        writeMasteringParameters (turned);
-        direct.retune (turned);
-        float* device[] = { heard[0].data() + block * 512, heard[1].data() + block * 512 };
-        processor.processRealtime (nullptr, 0, device, 2, 512);
-        float* reference[] = { expected[0].data() + block * 512, expected[1].data() + block * 512 };
-        direct.process (reference, 2, 512, 0.5f, 1.84f);
+        SCOPED_TRACE (oversampling);
+        writeMasteringParameters (settings);
+        ProcessorTypeI processor;
+        processor.robustPeak = 0.5f;
+        processor.normalisationGain = 1.84f;
+        processor.status = Loaded;
+        processor.masteringOptions = MasteringOptions::clean (oversampling, MasteringOptions::TruePeakMode::scale);
+        processor.prepareRealtime (44100.0);
+
+        RealtimeMasteringChain direct;
+        direct.prepare (settings, 44100.0, NetworkSettings::BandSplit::grouped, oversampling, oversampling > 1);
+        const auto input = music (512 * 40);
+        auto heard = input, expected = input;
+        const auto before = allocationCount();
+        for (int block = 0; block < 40; ++block)
+        {
+            auto turned = settings;
+            turned[MasteringParameter::loudness] = 0.3f + 0.01f * (float) block;
+            turned[MasteringParameter::lowCut] = 0.2f + 0.01f * (float) block;
+            writeMasteringParameters (turned);
+            direct.retune (turned);
+            float* device[] = { heard[0].data() + block * 512, heard[1].data() + block * 512 };
+            processor.processRealtime (nullptr, 0, device, 2, 512);
+            float* reference[] = { expected[0].data() + block * 512, expected[1].data() + block * 512 };
+            direct.process (reference, 2, 512, 0.5f, 1.84f);
+        }
+        EXPECT_EQ (allocationCount() - before, 0u);
+        EXPECT_EQ (heard, expected);
     }
-    EXPECT_EQ (allocationCount() - before, 0u);
-    EXPECT_EQ (heard, expected);
 }
 
 TEST (RealtimeChain, AKnobStormDuringPlaybackNeitherStallsNorBreaksTheSound)

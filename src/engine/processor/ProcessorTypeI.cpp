@@ -111,16 +111,19 @@ void ProcessorTypeI::runClaimedJob()
 
 void ProcessorTypeI::prepareRealtime (double sampleRate)
 {
-    // At the same rate the chain in use goes on, its state carried over.
+    // At the same rate and oversampling the chain in use goes on, its state carried over.
     parameterSnapshot = readMasteringParameters();
-    if (realtimePrepared && sampleRate == realtimeSampleRate)
+    const auto options = masteringOptions;
+    if (realtimePrepared && sampleRate == realtimeSampleRate && options.oversampling == realtimeOversampling)
         return;
     auto prepared = std::make_unique<PreparedChain>();
     prepared->chain = std::make_unique<RealtimeMasteringChain>();
-    prepared->chain->prepare (parameterSnapshot, sampleRate);
+    prepared->chain->prepare (parameterSnapshot, sampleRate, NetworkSettings::BandSplit::grouped, options.oversampling,
+                              options.removeDcOffset);
     prepared->parameters = parameterSnapshot;
     preparedChains.offer (std::move (prepared));
     realtimeSampleRate = sampleRate;
+    realtimeOversampling = options.oversampling;
     realtimePrepared = true;
 }
 

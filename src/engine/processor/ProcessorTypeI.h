@@ -31,6 +31,7 @@ public:
     // The parameters the realtime chain was last told of (message thread).
     ParameterSet parameterSnapshot {};
     double realtimeSampleRate = 44100.0;
+    int realtimeOversampling = 1;
 
 private:
     struct PreparedChain

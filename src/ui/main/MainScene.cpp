@@ -57,6 +57,13 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     optionsScene.onEditStarted = [this] { beginControlsEdit(); };
     optionsScene.onEditEnded = [this] { endControlsEdit(); };
     optionsScene.onRenderEngineChanged = [this] (bool gpu) { realTimeDisplay->spectrum.useGpu (gpu); };
+    // Heard at once in realtime mode: the chain is prepared anew at its rate.
+    optionsScene.onMasteringOptionsChanged = [this]
+    {
+        applyMasteringOptions();
+        if (processor->mode.load() == 1)
+            processor->prepareRealtime (deviceSampleRate());
+    };
     setUpReference();
     addChildComponent (optionsScene);
     addChildComponent (saveScene);

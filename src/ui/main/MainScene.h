@@ -143,6 +143,9 @@ private:
     void setButtonEnabled (VLButton& button, bool enabled);
     void askToProcess();
     void startProcessing();
+    // The options screen's OVERSAMPLING and TRUE PEAK MODE, for PROCESS and
+    // the realtime chain alike.
+    void applyMasteringOptions();
     // MATCH REFERENCE is on and a reference is held.
     bool isMatchingReference() const;
     // What PROCESS brings the master to, as a sentence for its confirmation.

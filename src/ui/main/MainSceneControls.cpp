@@ -166,8 +166,7 @@ void MainScene::startProcessing()
     // loudness when there is no target.
     processor->reference = isMatchingReference() ? reference : nullptr;
     processor->targetLoudness = targetLoudnessLufs();
-    processor->masteringOptions = MasteringOptions::clean (
-        dynamicsOversampling, truePeakLimits ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale);
+    applyMasteringOptions();
 
     setButtonEnabled (player.buttonA, true);
     processInstruction.setVisible (false);
@@ -320,4 +319,10 @@ void MainScene::removeSelection()
     for (auto* view : { &sourceView, &processedView })
         view->selection.setVisible (false);
     compareLevels();
+}
+
+void MainScene::applyMasteringOptions()
+{
+    processor->masteringOptions = MasteringOptions::clean (
+        dynamicsOversampling, truePeakLimits ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale);
 }

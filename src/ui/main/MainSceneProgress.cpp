@@ -224,6 +224,7 @@ void MainScene::switchToRealtimeMode()
     processor->mode = 1;
     modeToggle.isOn = true;
     modeToggle.repaint();
+    applyMasteringOptions();
     processor->prepareRealtime (deviceSampleRate());
     feedback.showMessage ("REALTIME MODE", 0);
 

@@ -178,6 +178,8 @@ void OptionsScene::comboBoxChanged (juce::ComboBox* box)
         dynamicsOversampling = oversamplingBox.getSelectedId();
         truePeakLimits = truePeakModeBox.getSelectedId() == 2;
         settingHasChanged();
+        if (onMasteringOptionsChanged)
+            onMasteringOptionsChanged();
         if (showMessage)
             showMessage (box == &oversamplingBox ? "Oversampling: " + oversamplingBox.getText()
                                                  : "True peak: " + truePeakModeBox.getText().toLowerCase(),

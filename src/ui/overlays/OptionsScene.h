@@ -78,6 +78,7 @@ public:
     // Around a knob's drag, for the controls' history.
     std::function<void()> onEditStarted, onEditEnded;
     std::function<void (bool gpu)> onRenderEngineChanged;
+    std::function<void()> onMasteringOptionsChanged;
     std::function<void()> onChooseReference, onClearReference;
 
 private:
