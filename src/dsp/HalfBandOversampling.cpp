@@ -103,17 +103,32 @@ public:
     }
 
 private:
-    // sums[k] = Σ branch[j] · line[history + k − j]: tap by tap over the
-    // piece, so the inner loop runs along contiguous samples and vectorises.
+    // sums[k] = Σ branch[j] · line[history + k − j], summed in the order of
+    // j: sixteen outputs at a time, held in registers over all the taps.
     void filterBranch (int count) noexcept
     {
-        std::fill_n (sums.begin(), count, 0.0f);
-        for (size_t j = 0; j < branch.size(); ++j)
+        constexpr int lanes = 16;
+        const auto taps = branch.size();
+        const auto* newest = line.data() + history;
+        int k = 0;
+        for (; k + lanes <= count; k += lanes)
         {
-            const auto tap = branch[j];
-            const auto* from = line.data() + history - (int) j;
-            for (int k = 0; k < count; ++k)
-                sums[(size_t) k] += tap * from[k];
+            float sum[lanes] {};
+            for (size_t j = 0; j < taps; ++j)
+            {
+                const auto tap = branch[j];
+                const auto* from = newest + k - (int) j;
+                for (int m = 0; m < lanes; ++m)
+                    sum[m] += tap * from[m];
+            }
+            std::copy_n (sum, lanes, sums.data() + k);
+        }
+        for (; k < count; ++k)
+        {
+            float sum = 0.0f;
+            for (size_t j = 0; j < taps; ++j)
+                sum += branch[j] * newest[k - (int) j];
+            sums[(size_t) k] = sum;
         }
     }
 
@@ -126,6 +141,7 @@ private:
 void SampleDelay::prepare (int samples)
 {
     line.assign ((size_t) std::max (0, samples), 0.0f);
+    leaving.assign (line.size(), 0.0f);
     position = 0;
 }
 
@@ -140,12 +156,24 @@ void SampleDelay::process (float* samples, int count) noexcept
     const auto delay = line.size();
     if (delay == 0)
         return;
-    for (int i = 0; i < count; ++i)
+    if ((size_t) count < delay)
     {
-        std::swap (samples[i], line[position]);
-        if (++position == delay)
-            position = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            std::swap (samples[i], line[position]);
+            if (++position == delay)
+                position = 0;
+        }
+        return;
     }
+    // A block at least as long as the delay moves along whole: the held
+    // samples, oldest first, then the block's, less its last `delay`.
+    const auto length = (size_t) count;
+    std::copy (samples + length - delay, samples + length, leaving.begin());
+    std::copy_backward (samples, samples + length - delay, samples + length);
+    std::rotate_copy (line.begin(), line.begin() + (std::ptrdiff_t) position, line.end(), samples);
+    std::swap (line, leaving);
+    position = 0;
 }
 
 Upsampler::Upsampler() = default;

@@ -22,7 +22,7 @@ public:
     void process (float* samples, int count) noexcept;
 
 private:
-    std::vector<float> line;
+    std::vector<float> line, leaving;
     size_t position = 0;
 };
 
