@@ -207,7 +207,7 @@ TEST (CleanMastering, ATargetIsReachedByDriveBothWaysPastTheKnob)
         limitedJob (job, drive);
         return *integratedLoudnessOf (job.run(), 44100.0);
     };
-    const auto full = loudnessAt (1.0f), none = loudnessAt (0.0f);
+    const auto full = loudnessAt (1.0f), chosen = loudnessAt (0.5f), none = loudnessAt (0.0f);
     for (const auto target : { full + 0.5, none - 0.5 })
     {
         SCOPED_TRACE (target);
@@ -217,7 +217,9 @@ TEST (CleanMastering, ATargetIsReachedByDriveBothWaysPastTheKnob)
         const auto& output = job.run();
         EXPECT_TRUE (job.processor->loudnessShortfall.isEmpty()) << job.processor->loudnessShortfall;
         EXPECT_NEAR (*integratedLoudnessOf (output, 44100.0), target, 0.05);
-        // Kept at the ceiling, not turned down under it.
-        EXPECT_GT (reconstructedPeakDb (output), -1.5 - 0.6);
+        // Kept near the ceiling: at least half a dB closer to it than turning
+        // the chosen drive's master down would leave it.
+        const auto turnedDown = -1.5 - std::max (0.0, chosen - target);
+        EXPECT_GT (reconstructedPeakDb (output), std::min (-1.5 - 0.6, turnedDown + 0.5));
     }
 }

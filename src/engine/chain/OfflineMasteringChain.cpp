@@ -425,9 +425,10 @@ void OfflineMasteringChain::limitTruePeaks()
     enterStage ("True peak limiting");
     DSP::TruePeakLimiter limiter;
     limiter.prepare (plan.procRate, progressBlock);
-    // A little below: the limiter lets a sudden crest's reconstruction past
-    // by up to 0.03 dB, and another reconstruction differs by its filters' ripple.
-    const auto ceiling = ceilingGain() * (float) std::pow (10.0, -0.04 / 20.0);
+    // A tenth of a dB below: the limiter lets a sudden crest's reconstruction
+    // past by up to 0.03 dB, and another reconstruction differs by its
+    // filters' ripple and by what it makes of the last hundredth of the band.
+    const auto ceiling = ceilingGain() * (float) std::pow (10.0, -0.1 / 20.0);
     const auto latency = limiter.latencyFrames();
 
     // The limiter's output is late; the range is read ahead of where it is

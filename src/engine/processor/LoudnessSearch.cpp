@@ -67,7 +67,7 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
     {
         // Turning a master down throws its peaks' headroom away; where the
         // range allows less drive, less drive keeps it.
-        if (*chosen - targetLufs <= 0.5 || range.lowest >= chosenDrive)
+        if (*chosen - targetLufs <= range.turnDownLu || range.lowest >= chosenDrive)
         {
             search.pass->scaleProcessedRange (gainFor (*chosen, targetLufs));
             return search;
@@ -109,9 +109,9 @@ LoudnessSearch searchLoudness (double targetLufs, float chosenDrive,
         loud = range.highest;
     }
 
-    // Within half a LU above the target the turn-down costs little; a few
-    // halvings of the drive's interval get there.
-    for (int step = 0; step < 6 && *reached - targetLufs > 0.5; ++step)
+    // Within half a LU above the target (or the range's own figure) the
+    // turn-down costs little; a few halvings of the drive's interval get there.
+    for (int step = 0; step < 6 && *reached - targetLufs > range.turnDownLu; ++step)
     {
         const auto middle = 0.5f * (quiet + loud);
         // A pass that runs again cheaply is let go, its memory going to the

@@ -20,9 +20,14 @@ struct DriveRange
     static constexpr float knobDb = 8.0f;
     float lowest = 1.0f; // above the chosen drive: none lower is tried
     float highest = 1.0f;
+    // A pass this much louder than the target is turned down onto it; a
+    // louder one is searched past.
+    double turnDownLu = 0.5;
 
-    // Beyond the knob by `extraDb` both ways, for a chain whose last limiter keeps the peaks.
-    static DriveRange widenedBy (float extraDb) { return { -extraDb / knobDb, 1.0f + extraDb / knobDb }; }
+    // Beyond the knob by `extraDb` both ways, for a chain whose last limiter
+    // keeps the peaks: turned down by at most 0.4 LU, they stay within half a
+    // dB of the ceiling.
+    static DriveRange widenedBy (float extraDb) { return { -extraDb / knobDb, 1.0f + extraDb / knobDb, 0.4 }; }
 };
 
 // Brings the processed range to `targetLufs`: a louder master is turned down
