@@ -52,11 +52,6 @@ void MasteringNetwork::setUpOversampling()
     if (factor <= 1)
         return;
     raisedBands.allocate (settings.maxBlockFrames * factor);
-    const auto& dynamics = channels[0];
-    const auto lookaheads = DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
-                            + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
-                            + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
-                            + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
     for (auto& channel : rates)
     {
         // The low group ends at 360 Hz and the mid at 4 kHz: where that is
@@ -74,19 +69,23 @@ void MasteringNetwork::setUpOversampling()
         }
         channel.outputDown.prepare (factor, settings.maxBlockFrames);
         // The raised section's delay is made whole frames of the network's rate.
-        const auto raisedLatency = channel.bandsUp[2].latency() + lookaheads + channel.outputDown.latency();
+        const auto raisedLatency = channel.bandsUp[2].latency() + lookaheadDelays() + channel.outputDown.latency();
         channel.outputDown.prepare (factor, settings.maxBlockFrames, (factor - raisedLatency % factor) % factor);
         channel.raisedOutput.assign ((size_t) (settings.maxBlockFrames * factor), 0.0f);
     }
 }
 
-int MasteringNetwork::latencyFrames() const noexcept
+int MasteringNetwork::lookaheadDelays() const noexcept
 {
     const auto& dynamics = channels[0];
-    auto dynamicsLatency = DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples)
-                           + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples) + DSP::lookaheadDelay (dynamics.output.lookaheadSamples)
-                           + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
-                           + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+    return DSP::lookaheadDelay (dynamics.loudness.lookaheadSamples) + DSP::lookaheadDelay (dynamics.keyed.lookaheadSamples)
+           + DSP::lookaheadDelay (dynamics.output.lookaheadSamples) + DSP::lookaheadDelay (dynamics.glue.lookaheadSamples)
+           + DSP::lookaheadDelay (dynamics.midKeyed.lookaheadSamples);
+}
+
+int MasteringNetwork::latencyFrames() const noexcept
+{
+    auto dynamicsLatency = lookaheadDelays();
     if (settings.oversampling > 1)
         dynamicsLatency = (dynamicsLatency + rates[0].bandsUp[2].latency() + rates[0].outputDown.latency()) / settings.oversampling;
     return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + dynamicsLatency;

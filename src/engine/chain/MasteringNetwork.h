@@ -102,6 +102,8 @@ private:
     BandBlock& dynamicsBands() noexcept { return settings.oversampling > 1 ? raisedBands : bands; }
     void raiseBands (int channel, int frames) noexcept;
     void setUpOversampling();
+    // The dynamics' lookaheads in series, in samples of their rate.
+    int lookaheadDelays() const noexcept;
     void compressBands (int channel, int frames) noexcept;
 
     // The output section over one channel's mix, its keyed compressors given
