@@ -15,11 +15,11 @@ constexpr int piece = 256;
 // The first stage carries the band edge: flat to 0.45 of the low rate, 90 dB
 // down from 0.55. Later stages only keep images of that band away, so their
 // transitions are wide and their filters short.
-double transitionWidth (int stage, Upsampler::BandEdge edge)
+double transitionWidth (int stage, BandEdge edge)
 {
-    if (stage > 0 || edge == Upsampler::BandEdge::quarter)
+    if (stage > 0 || edge == BandEdge::quarter)
         return 0.25;
-    return edge == Upsampler::BandEdge::close ? 0.02 : 0.05;
+    return edge == BandEdge::close ? 0.02 : 0.05;
 }
 constexpr double stopbandDb = -90.0;
 }
@@ -41,7 +41,7 @@ int stagesFor (int factor)
 class HalfBandStage
 {
 public:
-    HalfBandStage (int index, int maxLowFrames, Upsampler::BandEdge edge = Upsampler::BandEdge::usual)
+    HalfBandStage (int index, int maxLowFrames, BandEdge edge)
     {
         const auto design = *juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (
             transitionWidth (index, edge), stopbandDb);
@@ -176,30 +176,30 @@ void SampleDelay::process (float* samples, int count) noexcept
     position = 0;
 }
 
-Upsampler::Upsampler() = default;
-Upsampler::~Upsampler() = default;
-Upsampler::Upsampler (Upsampler&&) noexcept = default;
-Upsampler& Upsampler::operator= (Upsampler&&) noexcept = default;
+HalfBandCascade::HalfBandCascade() = default;
+HalfBandCascade::~HalfBandCascade() = default;
+HalfBandCascade::HalfBandCascade (HalfBandCascade&&) noexcept = default;
+HalfBandCascade& HalfBandCascade::operator= (HalfBandCascade&&) noexcept = default;
 
-void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge, int extraDelay)
+void HalfBandCascade::prepare (int factor, int maxLowFrames, BandEdge edge, int extraDelay)
 {
     const auto count = stagesFor (factor);
     rateFactor = 1 << count;
     delay.prepare (extraDelay);
     stages.clear();
     for (int s = 0; s < count; ++s)
-        stages.push_back (std::make_unique<HalfBandStage> (s, maxInputFrames << s, edge));
-    between.assign ((size_t) std::max (0, maxInputFrames * rateFactor / 2), 0.0f);
+        stages.push_back (std::make_unique<HalfBandStage> (s, maxLowFrames << s, edge));
+    between.assign ((size_t) std::max (0, maxLowFrames * rateFactor / 2), 0.0f);
 }
 
-void Upsampler::reset() noexcept
+void HalfBandCascade::reset() noexcept
 {
     delay.reset();
     for (auto& stage : stages)
         stage->reset();
 }
 
-int Upsampler::latency() const noexcept
+int HalfBandCascade::latency() const noexcept
 {
     auto samples = delay.length();
     for (size_t s = 0; s < stages.size(); ++s)
@@ -207,27 +207,47 @@ int Upsampler::latency() const noexcept
     return samples;
 }
 
+Upsampler::Upsampler() = default;
+Upsampler::~Upsampler() = default;
+Upsampler::Upsampler (Upsampler&&) noexcept = default;
+Upsampler& Upsampler::operator= (Upsampler&&) noexcept = default;
+
+void Upsampler::prepare (int factor, int maxInputFrames, BandEdge edge, int extraDelay)
+{
+    cascade.prepare (factor, maxInputFrames, edge, extraDelay);
+}
+
+void Upsampler::reset() noexcept
+{
+    cascade.reset();
+}
+
+int Upsampler::latency() const noexcept
+{
+    return cascade.latency();
+}
+
 void Upsampler::process (const float* input, int frames, float* output) noexcept
 {
-    if (stages.empty())
+    if (cascade.stages.empty())
     {
         std::copy_n (input, frames, output);
-        delay.process (output, frames);
+        cascade.delay.process (output, frames);
         return;
     }
     // Stages alternate between the output and the scratch buffer so that the
     // last one lands in the output.
-    const auto count = (int) stages.size();
+    const auto count = (int) cascade.stages.size();
     const float* from = input;
     auto length = frames;
     for (int s = 0; s < count; ++s)
     {
-        auto* into = (count - s) % 2 == 1 ? output : between.data();
-        stages[(size_t) s]->up (from, length, into);
+        auto* into = (count - s) % 2 == 1 ? output : cascade.between.data();
+        cascade.stages[(size_t) s]->up (from, length, into);
         from = into;
         length *= 2;
     }
-    delay.process (output, length);
+    cascade.delay.process (output, length);
 }
 
 Downsampler::Downsampler() = default;
@@ -237,48 +257,37 @@ Downsampler& Downsampler::operator= (Downsampler&&) noexcept = default;
 
 void Downsampler::prepare (int factor, int maxOutputFrames, int extraDelay)
 {
-    const auto count = stagesFor (factor);
-    rateFactor = 1 << count;
-    delay.prepare (extraDelay);
-    stages.clear();
-    for (int s = 0; s < count; ++s)
-        stages.push_back (std::make_unique<HalfBandStage> (s, maxOutputFrames << s));
-    between.assign ((size_t) std::max (0, maxOutputFrames * rateFactor / 2), 0.0f);
+    cascade.prepare (factor, maxOutputFrames, BandEdge::usual, extraDelay);
 }
 
 void Downsampler::reset() noexcept
 {
-    delay.reset();
-    for (auto& stage : stages)
-        stage->reset();
+    cascade.reset();
 }
 
 int Downsampler::latency() const noexcept
 {
-    auto samples = delay.length();
-    for (size_t s = 0; s < stages.size(); ++s)
-        samples += stages[s]->latency() * (rateFactor >> (s + 1));
-    return samples;
+    return cascade.latency();
 }
 
 void Downsampler::process (float* input, int frames, float* output) noexcept
 {
-    const auto samples = frames * rateFactor;
-    delay.process (input, samples);
-    if (stages.empty())
+    const auto samples = frames * cascade.rateFactor;
+    cascade.delay.process (input, samples);
+    if (cascade.stages.empty())
     {
         std::copy_n (input, frames, output);
         return;
     }
-    const auto count = (int) stages.size();
+    const auto count = (int) cascade.stages.size();
     auto* from = input;
     auto length = samples;
     for (int s = count - 1; s >= 0; --s)
     {
         length /= 2;
         // Never in place: the highest stage writes the scratch buffer, the next the input.
-        auto* into = s == 0 ? output : ((count - 1 - s) % 2 == 0 ? between.data() : input);
-        stages[(size_t) s]->down (from, length, into);
+        auto* into = s == 0 ? output : ((count - 1 - s) % 2 == 0 ? cascade.between.data() : input);
+        cascade.stages[(size_t) s]->down (from, length, into);
         from = into;
     }
 }

@@ -8,7 +8,7 @@ namespace DSP
 void TruePeakLimiter::prepare (double sampleRate, int maxBlockFrames)
 {
     for (auto& up : reconstruction)
-        up.prepare (oversampling, maxBlockFrames, Upsampler::BandEdge::close);
+        up.prepare (oversampling, maxBlockFrames, BandEdge::close);
     reconstructed.assign ((size_t) (2 * maxBlockFrames * oversampling), 0.0f);
     framePeaks.assign ((size_t) maxBlockFrames, 0.0f);
     // Reconstructed sample 8m + r stands for the frame m + (r − latency) / 8:

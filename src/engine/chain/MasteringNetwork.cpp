@@ -63,14 +63,13 @@ void MasteringNetwork::setUpOversampling()
         {
             auto& up = channel.bandsUp[(size_t) group];
             const auto quarter = group == 0 || settings.sampleRate >= 32000.0;
-            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::Upsampler::BandEdge::quarter : DSP::Upsampler::BandEdge::usual);
-            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::Upsampler::BandEdge::quarter : DSP::Upsampler::BandEdge::usual,
-                        high.latency() - up.latency());
+            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::BandEdge::quarter : DSP::BandEdge::usual);
+            up.setExtraDelay (high.latency() - up.latency());
         }
         channel.outputDown.prepare (factor, settings.maxBlockFrames);
         // The raised section's delay is made whole frames of the network's rate.
         const auto raisedLatency = channel.bandsUp[2].latency() + lookaheadDelays() + channel.outputDown.latency();
-        channel.outputDown.prepare (factor, settings.maxBlockFrames, (factor - raisedLatency % factor) % factor);
+        channel.outputDown.setExtraDelay ((factor - raisedLatency % factor) % factor);
         channel.raisedOutput.assign ((size_t) (settings.maxBlockFrames * factor), 0.0f);
     }
 }
