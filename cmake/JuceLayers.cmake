@@ -2,8 +2,9 @@
 # its bundled copies, so they are linked here.
 #
 # JUCE's module targets compile every module into each executable that links
-# them. Here every module is compiled exactly once, into one of two static
-# layers: the audio layer (no display needed) and the GUI layer built on it.
+# them. Here every module is compiled exactly once, into one of three static
+# layers: the audio layer (no display needed), the device layer (audio
+# output and the message loop, still no display) and the GUI layer on them.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELMORA_FLAC REQUIRED IMPORTED_TARGET flac)
@@ -13,9 +14,10 @@ pkg_check_modules(VELMORA_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VELMORA_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 
 set(VELMORA_JUCE_AUDIO_MODULES juce_core juce_audio_basics juce_audio_formats juce_dsp)
+set(VELMORA_JUCE_DEVICE_MODULES juce_events juce_audio_devices)
 set(VELMORA_JUCE_GUI_MODULES
-    juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_devices juce_audio_processors juce_audio_utils juce_opengl)
+    juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_processors juce_audio_utils juce_opengl)
 
 function(velmora_add_juce_layer target)
     cmake_parse_arguments(LAYER "" "" "MODULES" ${ARGN})
@@ -56,12 +58,15 @@ target_compile_definitions(velmora_juce_audio PUBLIC
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 target_link_libraries(velmora_juce_audio PUBLIC PkgConfig::VELMORA_FLAC z dl pthread rt)
 
+velmora_add_juce_layer(velmora_juce_devices MODULES ${VELMORA_JUCE_DEVICE_MODULES})
+# The name JACK patchbays show for the program's ports.
+target_compile_definitions(velmora_juce_devices PRIVATE JUCE_JACK_CLIENT_NAME="Velmora")
+target_link_libraries(velmora_juce_devices PUBLIC velmora_juce_audio PkgConfig::VELMORA_ALSA)
+
 velmora_add_juce_layer(velmora_juce_gui MODULES ${VELMORA_JUCE_GUI_MODULES})
 # The VST3 and LV2 SDKs that come with JUCE, for its plugin hosts and wrappers.
 target_include_directories(velmora_juce_gui SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce_vst3_headers,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:juce_lilv_headers,INTERFACE_INCLUDE_DIRECTORIES>)
-# The name JACK patchbays show for the program's ports.
-target_compile_definitions(velmora_juce_gui PRIVATE JUCE_JACK_CLIENT_NAME="Velmora")
-target_link_libraries(velmora_juce_gui PUBLIC velmora_juce_audio
-    PkgConfig::VELMORA_FREETYPE PkgConfig::VELMORA_ALSA PkgConfig::VELMORA_PNG PkgConfig::VELMORA_JPEG GL)
+target_link_libraries(velmora_juce_gui PUBLIC velmora_juce_devices
+    PkgConfig::VELMORA_FREETYPE PkgConfig::VELMORA_PNG PkgConfig::VELMORA_JPEG GL)

@@ -5,7 +5,7 @@
 #include "RealtimeLevelMatch.h"
 #include "VisualContext.h"
 #include "engine/processor/IProcessor.h"
-#include "engine/processor/SpinGate.h"
+#include "shared/SpinGate.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

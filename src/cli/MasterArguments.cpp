@@ -13,14 +13,26 @@ bool inRange (double value, double low, double high)
     return value >= low && value <= high;
 }
 
+const char* const ceilingRangeError = "the ceiling must lie between -6 and 0 dB";
+
+bool inParameterRange (int index, double value)
+{
+    const auto& spec = parameterSpec (index);
+    return inRange (value, spec.low, spec.high);
+}
+
 std::string checkParameter (int index, double value)
 {
-    using namespace MasteringParameter;
-    if (index == ceiling)
-        return inRange (value, -6.0, 0.0) ? "" : "the ceiling must lie between -6 and 0 dB";
-    if (index == truePeak)
-        return value == 0.0 || value == 1.0 ? "" : "truePeak must be 0 or 1";
-    return inRange (value, 0.0, 1.0) ? "" : std::string (masteringParameterName (index)) + " must lie between 0 and 1";
+    const auto& spec = parameterSpec (index);
+    switch (spec.kind)
+    {
+        case ParameterSpec::Kind::decibels: return inParameterRange (index, value) ? "" : ceilingRangeError;
+        case ParameterSpec::Kind::toggle:
+            return value == spec.low || value == spec.high ? "" : std::string (spec.name) + " must be 0 or 1";
+        case ParameterSpec::Kind::knob:
+        case ParameterSpec::Kind::choice: break;
+    }
+    return inParameterRange (index, value) ? "" : std::string (spec.name) + " must lie between 0 and 1";
 }
 
 std::optional<DitherType> ditherNamed (const std::string& name)
@@ -100,8 +112,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         else if (argument == "--ceiling")
         {
             const auto number = finiteNumber (value);
-            if (! number || ! inRange (*number, -6.0, 0.0))
-                return usageError ("the ceiling must lie between -6 and 0 dB");
+            if (! number || ! inParameterRange (MasteringParameter::ceiling, *number))
+                return usageError (ceilingRangeError);
             options.parameterOverrides.emplace_back (MasteringParameter::ceiling, (float) *number);
         }
         else if (argument == "--true-peak")

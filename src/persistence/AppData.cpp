@@ -5,7 +5,6 @@
 #include "PresetStore.h"
 #include "XmlReading.h"
 #include "shared/Diagnostics.h"
-#include "engine/processor/ProcessorTypeI.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,7 +56,7 @@ void locateDataFolder()
     settingsFilePath = hasHome ? dataFolderPath + "settings.xml" : juce::String();
 }
 
-bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
+bool initialiseAppData (const std::shared_ptr<PresetList>& presets)
 {
     locateDataFolder();
     fftRenderEngine = "gpu";
@@ -68,7 +67,7 @@ bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor)
     dynamicsOversampling = 1;
     truePeakLimits = false;
     readSettings();
-    loadPresets (*processor);
+    loadPresets (*presets);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class ProcessorTypeI;
+struct PresetList;
 
 // The per-user data folder and its files. Written on the message thread only.
 extern juce::String dataFolderPath;
@@ -51,8 +51,8 @@ juce::File openDialogFolder();
 // Sets the paths above, creating the data folder if needed.
 void locateDataFolder();
 
-// Locates the data folder, then reads the settings and the presets.
-bool initialiseAppData (std::shared_ptr<ProcessorTypeI> processor);
+// Locates the data folder, then reads the settings and the presets into `presets`.
+bool initialiseAppData (const std::shared_ptr<PresetList>& presets);
 
 // False when a settings file exists but cannot be read; the default stays.
 bool readSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -32,25 +34,28 @@ struct PresetList
     std::vector<Preset> presets;
 };
 
-// The numeric fields with their stored tags and ranges, in parameter order;
-// truePeak, the one switch, follows them.
+// The numeric fields in parameter order, each stored under its parameter's
+// name and kept in its range; truePeak, the one switch, follows them.
 struct PresetValueField
 {
-    const char* tag;
+    MasteringParameter::Index parameter;
     float Preset::*field;
-    float low = 0.0f, high = 1.0f;
+
+    const char* tag() const { return parameterSpec (parameter).name; }
+    float low() const { return parameterSpec (parameter).low; }
+    float high() const { return parameterSpec (parameter).high; }
 };
 
 inline constexpr PresetValueField presetValueFields[] = {
-    { "lowCut", &Preset::lowCut },
-    { "lowGain", &Preset::lowGain },
-    { "bodyGain", &Preset::bodyGain },
-    { "clarity", &Preset::clarity },
-    { "brightness", &Preset::brightness },
-    { "loudness", &Preset::loudness },
-    { "compression", &Preset::compression },
-    { "quality", &Preset::quality },
-    { "lowCutStereo", &Preset::lowCutStereo },
-    { "loudnessRelease", &Preset::loudnessRelease },
-    { "ceiling", &Preset::ceiling, -6.0f, 0.0f },
+    { MasteringParameter::lowCut, &Preset::lowCut },
+    { MasteringParameter::lowGain, &Preset::lowGain },
+    { MasteringParameter::bodyGain, &Preset::bodyGain },
+    { MasteringParameter::clarity, &Preset::clarity },
+    { MasteringParameter::brightness, &Preset::brightness },
+    { MasteringParameter::loudness, &Preset::loudness },
+    { MasteringParameter::compression, &Preset::compression },
+    { MasteringParameter::quality, &Preset::quality },
+    { MasteringParameter::lowCutStereo, &Preset::lowCutStereo },
+    { MasteringParameter::loudnessRelease, &Preset::loudnessRelease },
+    { MasteringParameter::ceiling, &Preset::ceiling },
 };

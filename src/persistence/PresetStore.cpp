@@ -26,12 +26,12 @@ void bringIntoRange (Preset& preset)
     for (const auto& named : presetValueFields)
     {
         auto& value = preset.*named.field;
-        const auto low = named.low, high = named.high;
+        const auto low = named.low(), high = named.high();
         if (std::isfinite (value) && value >= low && value <= high)
             continue;
 
         const auto fixed = std::isfinite (value) ? std::clamp (value, low, high) : low;
-        writeDiagnosticLine ("warning: preset '" + preset.name.toStdString() + "': " + named.tag + " "
+        writeDiagnosticLine ("warning: preset '" + preset.name.toStdString() + "': " + named.tag() + " "
                              + juce::String (value).toStdString() + " is outside " + juce::String (low).toStdString() + ".."
                              + juce::String (high).toStdString() + "; using " + juce::String (fixed).toStdString());
         value = fixed;

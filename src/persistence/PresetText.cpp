@@ -45,8 +45,8 @@ Preset readPreset (const juce::XmlElement& element)
     {
         // A missing value keeps its default, which older files rely on for the ceiling.
         for (const auto& named : presetValueFields)
-            if (data->getChildByName (named.tag) != nullptr)
-                preset.*named.field = valueOfChild (*data, named.tag);
+            if (data->getChildByName (named.tag()) != nullptr)
+                preset.*named.field = valueOfChild (*data, named.tag());
 
         if (data->getChildByName ("truePeak") != nullptr)
             preset.truePeak = valueOfChild (*data, "truePeak") > 0.5f;
@@ -71,7 +71,7 @@ juce::String presetElement (const Preset& preset)
          << "<protected>" << (preset.isProtected ? "true" : "false") << "</protected><data>";
 
     for (const auto& named : presetValueFields)
-        text << "<" << named.tag << ">" << formatPresetNumber (preset.*named.field) << "</" << named.tag << ">";
+        text << "<" << named.tag() << ">" << formatPresetNumber (preset.*named.field) << "</" << named.tag() << ">";
 
     text << "<truePeak>" << (preset.truePeak ? "1" : "0") << "</truePeak></data></preset>";
     return text;

@@ -1,6 +1,6 @@
 #include "OutputMeter.h"
 
-#include "ui/main/MainSceneColours.h"
+#include "ui/widgets/MainSceneColours.h"
 
 namespace
 {

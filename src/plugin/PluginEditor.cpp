@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
 #include "PluginParameters.h"
-#include "ui/main/MainSceneColours.h"
-#include "ui/main/TruePeakButton.h"
+#include "ui/widgets/MainSceneColours.h"
+#include "ui/widgets/TruePeakButton.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
 namespace
@@ -15,21 +15,19 @@ VelmoraPluginEditor::VelmoraPluginEditor (VelmoraPluginProcessor& processorToEdi
       meter ([&processorToEdit] { return processorToEdit.outputPeak.exchange (0.0f, std::memory_order_relaxed); }),
       plugin (processorToEdit)
 {
-    for (int k = 0; k < masteringKnobCount; ++k)
+    // The eight knobs, then the options screen's two.
+    auto next = knobs.begin();
+    const auto attachParameterKnob = [this, &next] (int parameter)
     {
-        const auto& spec = masteringKnobSpecs()[(size_t) k];
-        knobs[(size_t) k].label.title = spec.title;
-        knobs[(size_t) k].label.choices = &spec.choices;
-        attachKnob (knobs[(size_t) k], PluginParameters::idOf (k));
-    }
-    for (size_t o = 0; o < optionKnobSpecs().size(); ++o)
-    {
-        const auto& spec = optionKnobSpecs()[o];
-        auto& group = knobs[(size_t) masteringKnobCount + o];
-        group.label.title = spec.knob.title;
-        group.label.choices = &spec.knob.choices;
-        attachKnob (group, PluginParameters::idOf (spec.parameter));
-    }
+        const auto& spec = parameterSpec (parameter);
+        next->label.title = spec.title;
+        next->label.choices = &spec.labels;
+        attachKnob (*next++, PluginParameters::idOf (parameter));
+    };
+    for (int parameter = 0; parameter < masteringKnobCount; ++parameter)
+        attachParameterKnob (parameter);
+    for (const auto parameter : optionKnobParameters)
+        attachParameterKnob (parameter);
     auto& input = knobs.back();
     input.label.title = "INPUT GAIN";
     input.label.choices = &inputGainChoices;

@@ -2,7 +2,7 @@
 
 #include "OutputMeter.h"
 #include "PluginProcessor.h"
-#include "ui/main/MasteringKnobSpecs.h"
+#include "shared/ParameterTable.h"
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLKnob.h"
 #include "ui/widgets/VLKnobLabel.h"

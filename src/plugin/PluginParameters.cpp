@@ -10,21 +10,24 @@ namespace PluginParameters
 {
 namespace
 {
-const juce::StringArray qualityNames { "Fast", "Low", "Med", "High", "Best" };
+using Kind = ParameterSpec::Kind;
+
+Kind kindOf (int index)
+{
+    return parameterSpec (index).kind;
+}
 
 bool keepsEngineValue (int index)
 {
-    return index == MasteringParameter::ceiling || index == MasteringParameter::truePeak;
+    return kindOf (index) == Kind::decibels || kindOf (index) == Kind::toggle;
 }
 
-// The knobs' labels read "3.0db"; a host's list reads "3.0 dB".
-juce::String hostText (int index, float hostValue)
+juce::StringArray choiceNames (int index)
 {
-    const auto text = parameterText (index, engineValueOf (index, hostValue));
-    for (const auto* unit : { "db", "hz", "ms", "%" })
-        if (text.endsWith (unit))
-            return text.dropLastCharacters ((int) strlen (unit)) + " " + unitOf (index);
-    return text;
+    juce::StringArray names;
+    for (const auto& label : parameterSpec (index).labels)
+        names.add (label);
+    return names;
 }
 }
 
@@ -35,27 +38,15 @@ juce::String idOf (int masteringIndex)
 
 juce::String unitOf (int masteringIndex)
 {
-    switch (masteringIndex)
-    {
-        case MasteringParameter::lowCut:
-        case MasteringParameter::lowCutStereo: return "Hz";
-        case MasteringParameter::lowGain:
-        case MasteringParameter::bodyGain:
-        case MasteringParameter::brightness:
-        case MasteringParameter::loudness:
-        case MasteringParameter::ceiling: return "dB";
-        case MasteringParameter::clarity: return "%";
-        case MasteringParameter::loudnessRelease: return "ms";
-        default: return {};
-    }
+    return parameterSpec (masteringIndex).hostUnit;
 }
 
 float hostValueOf (int index, float engineValue)
 {
     if (keepsEngineValue (index))
         return engineValue;
-    if (index == MasteringParameter::quality)
-        return (float) juce::roundToInt (engineValue * 4.0f);
+    if (kindOf (index) == Kind::choice)
+        return (float) juce::roundToInt (engineValue * (float) (parameterSpec (index).labels.size() - 1));
     return (float) parameterDisplayValue (index, engineValue);
 }
 
@@ -63,8 +54,8 @@ float engineValueOf (int index, float hostValue)
 {
     if (keepsEngineValue (index))
         return hostValue;
-    if (index == MasteringParameter::quality)
-        return hostValue / 4.0f;
+    if (kindOf (index) == Kind::choice)
+        return hostValue / (float) (parameterSpec (index).labels.size() - 1);
     // The knob's own grid, so that a value read back is the app's to the bit.
     const auto offset = parameterDisplayValue (index, 0.0f);
     const auto scale = parameterDisplayValue (index, 1.0f) - offset;
@@ -73,14 +64,12 @@ float engineValueOf (int index, float hostValue)
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    static const char* const names[] = { "LOW FREQ CUT", "SUB ENHANCE", "BODY LEVEL", "CLARITY", "BRIGHTNESS", "LOUDNESS", "COMPRESSION",
-                                         "QUALITY", "MONO BASS FREQ", "LOUDNESS RELEASE", "CEILING", "TRUE PEAK" };
     const auto defaults = controlParameters (factoryPresets().front());
     const auto attributes = [] (int index)
     {
         return juce::AudioParameterFloatAttributes()
             .withLabel (unitOf (index))
-            .withStringFromValueFunction ([index] (float value, int) { return hostText (index, value); })
+            .withStringFromValueFunction ([index] (float value, int) { return parameterHostText (index, engineValueOf (index, value)); })
             .withValueFromStringFunction ([] (const juce::String& text) { return text.retainCharacters ("+-.0123456789").getFloatValue(); });
     };
 
@@ -92,21 +81,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     for (int index = 0; index < masteringParameterCount; ++index)
     {
+        const auto& spec = parameterSpec (index);
         const juce::ParameterID id { idOf (index), 1 };
         const auto value = hostValueOf (index, defaults[(size_t) index]);
-        if (index == MasteringParameter::truePeak)
-            layout.add (std::make_unique<juce::AudioParameterBool> (id, names[index], value > 0.5f));
-        else if (index == MasteringParameter::quality)
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, names[index], qualityNames, (int) value));
-        else if (index == MasteringParameter::ceiling)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (-6.0f, 0.0f, 0.01f),
-                                                                     value, attributes (index)));
-        else
+        switch (spec.kind)
         {
-            const auto lowest = hostValueOf (index, 0.0f), highest = hostValueOf (index, 1.0f);
-            const auto step = knobStep (index) * (highest - lowest);
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, names[index], juce::NormalisableRange<float> (lowest, highest, step),
-                                                                     value, attributes (index)));
+            case Kind::toggle: layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.title, value > 0.5f)); break;
+            case Kind::choice:
+                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.title, choiceNames (index), (int) value));
+                break;
+            case Kind::decibels:
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, spec.title, juce::NormalisableRange<float> (spec.low, spec.high, (float) spec.step), value, attributes (index)));
+                break;
+            case Kind::knob:
+            {
+                const auto lowest = hostValueOf (index, spec.low), highest = hostValueOf (index, spec.high);
+                const auto step = knobStep (index) * (highest - lowest);
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, spec.title, juce::NormalisableRange<float> (lowest, highest, step), value, attributes (index)));
+                break;
+            }
         }
     }
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { oversamplingId, 1 }, "OVERSAMPLING",

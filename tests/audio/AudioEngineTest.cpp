@@ -1,5 +1,5 @@
 #include "audio/AudioEngine.h"
-#include "audio/display/RealTimeDisplay.h"
+#include "ui/analysis/RealTimeDisplay.h"
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"

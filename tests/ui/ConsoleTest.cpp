@@ -1,4 +1,4 @@
-#include "audio/console/Master.h"
+#include "ui/console/Master.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/display/RealTimeDisplay.h"
+#include "ui/analysis/RealTimeDisplay.h"
 
 #include "ScreenDriver.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/chain/ParallelPair.h"
+#include "shared/ParallelPair.h"
 #include "LoudnessMeter.h"
 #include "dsp/TruePeakMeter.h"
 

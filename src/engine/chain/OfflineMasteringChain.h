@@ -3,7 +3,7 @@
 #include "DriveInput.h"
 #include "MasteringNetwork.h"
 #include "MidSideCorrection.h"
-#include "ParallelPair.h"
+#include "shared/ParallelPair.h"
 #include "SourceFrames.h"
 #include "engine/analysis/LongTermSpectrum.h"
 #include "engine/parameters/MasteringParameters.h"

@@ -7,14 +7,15 @@
 
 float snapCeiling (float decibels)
 {
-    constexpr double minimum = -6.0, maximum = 0.0, interval = 0.01;
+    const auto& spec = parameterSpec (MasteringParameter::ceiling);
+    const double minimum = spec.low, maximum = spec.high, interval = spec.step;
     const auto snapped = minimum + interval * std::floor ((decibels - minimum) / interval + 0.5);
     return (float) std::clamp (snapped, minimum, maximum);
 }
 
 float knobStep (int parameterIndex)
 {
-    return parameterIndex == MasteringParameter::quality ? 0.25f : 0.001f;
+    return (float) parameterSpec (parameterIndex).step;
 }
 
 ParameterSet controlParameters (const Preset& preset)

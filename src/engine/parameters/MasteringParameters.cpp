@@ -2,14 +2,6 @@
 
 std::array<std::atomic<float>, masteringParameterCount> masteringParameters {};
 
-namespace
-{
-constexpr std::array<std::string_view, masteringParameterCount> parameterNames {
-    "lowCut", "lowGain", "bodyGain", "clarity", "brightness", "loudness",
-    "compression", "quality", "lowCutStereo", "loudnessRelease", "ceiling", "truePeak"
-};
-}
-
 ParameterSet readMasteringParameters()
 {
     ParameterSet values {};
@@ -26,13 +18,13 @@ void writeMasteringParameters (const ParameterSet& values)
 
 std::string_view masteringParameterName (int index)
 {
-    return parameterNames.at ((size_t) index);
+    return parameterSpec (index).name;
 }
 
 std::optional<int> findMasteringParameter (std::string_view name)
 {
-    for (size_t i = 0; i < parameterNames.size(); ++i)
-        if (parameterNames[i] == name)
-            return (int) i;
+    for (int index = 0; index < masteringParameterCount; ++index)
+        if (parameterSpec (index).name == name)
+            return index;
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ParameterTable.h"
+
 #include <array>
 #include <atomic>
 #include <optional>
@@ -7,28 +9,6 @@
 
 // The twelve values the controls write and the chains read. Each element is
 // read and written whole, from any thread, without a lock.
-namespace MasteringParameter
-{
-enum Index : int
-{
-    lowCut,
-    lowGain,
-    bodyGain,
-    clarity,
-    brightness,
-    loudness,
-    compression,
-    quality,
-    lowCutStereo,
-    loudnessRelease,
-    ceiling,
-    truePeak,
-    count
-};
-}
-
-inline constexpr int masteringParameterCount = MasteringParameter::count;
-
 using ParameterSet = std::array<float, masteringParameterCount>;
 
 extern std::array<std::atomic<float>, masteringParameterCount> masteringParameters;

@@ -1,6 +1,6 @@
 #include "ParameterText.h"
 
-#include "MasteringParameters.h"
+#include "shared/ParameterTable.h"
 
 namespace
 {
@@ -13,43 +13,32 @@ juce::String number (double value, int decimals)
 
 double parameterDisplayValue (int index, float value)
 {
-    const auto v = (double) value;
-    switch (index)
-    {
-        case MasteringParameter::lowCut: return v * 60.0;
-        case MasteringParameter::lowGain: return (v - 0.5) * 12.0;
-        case MasteringParameter::bodyGain:
-        case MasteringParameter::brightness: return (v - 0.5) * 8.0;
-        case MasteringParameter::clarity: return (v - 0.5) * 40.0;
-        case MasteringParameter::loudness: return v * 8.0;
-        case MasteringParameter::compression: return (v + 1.0) * 2.0 - 1.0;
-        case MasteringParameter::lowCutStereo: return v * 200.0;
-        case MasteringParameter::loudnessRelease: return v * 40.0;
-        default: return v;
-    }
+    const auto& spec = parameterSpec (index);
+    return ((double) value - spec.centre) * spec.span + spec.offset;
 }
 
 juce::String parameterText (int index, float value)
 {
+    const auto& spec = parameterSpec (index);
     const auto shown = parameterDisplayValue (index, value);
-    switch (index)
+    switch (spec.kind)
     {
-        case MasteringParameter::lowCut:
-        case MasteringParameter::lowCutStereo: return number (shown, 0) + "hz";
-        case MasteringParameter::lowGain:
-        case MasteringParameter::bodyGain:
-        case MasteringParameter::brightness:
-        case MasteringParameter::loudness: return number (shown, 1) + "db";
-        case MasteringParameter::clarity: return number (shown, 0) + "%";
-        case MasteringParameter::compression: return number (shown, 1) + "x";
-        case MasteringParameter::quality:
+        case ParameterSpec::Kind::choice:
         {
-            static const char* const names[] = { "Fast", "Low", "Med", "High", "Best" };
-            return names[juce::jlimit (0, 4, juce::roundToInt (shown * 4.0))];
+            const auto last = (int) spec.labels.size() - 1;
+            return spec.labels[(size_t) juce::jlimit (0, last, juce::roundToInt (shown * last))];
         }
-        case MasteringParameter::loudnessRelease: return number (shown, 0) + "ms";
-        case MasteringParameter::ceiling: return number (shown, 2) + "db";
-        case MasteringParameter::truePeak: return shown > 0.5 ? "on" : "off";
-        default: return number (shown, 3);
+        case ParameterSpec::Kind::toggle: return spec.labels[shown > 0.5 ? 1 : 0];
+        case ParameterSpec::Kind::knob:
+        case ParameterSpec::Kind::decibels: break;
     }
+    return number (shown, spec.decimals) + spec.labelUnit;
+}
+
+juce::String parameterHostText (int index, float value)
+{
+    const auto& spec = parameterSpec (index);
+    if (*spec.hostUnit == 0)
+        return parameterText (index, value);
+    return number (parameterDisplayValue (index, value), spec.decimals) + " " + spec.hostUnit;
 }

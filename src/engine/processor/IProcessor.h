@@ -5,7 +5,7 @@
 #include "ProcessorListener.h"
 #include "ProcessorStatus.h"
 #include "SharedText.h"
-#include "SpinGate.h"
+#include "shared/SpinGate.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/Preset.h"
 

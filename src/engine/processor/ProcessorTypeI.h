@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HandOver.h"
+#include "shared/HandOver.h"
 #include "IProcessor.h"
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/chain/RealtimeMasteringChain.h"

@@ -1,8 +1,7 @@
 #include "MainScene.h"
 
-#include "MainSceneColours.h"
-#include "MasteringKnobSpecs.h"
-#include "TruePeakButton.h"
+#include "ui/widgets/MainSceneColours.h"
+#include "ui/widgets/TruePeakButton.h"
 #include "ui/overlays/Artwork.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
@@ -99,14 +98,14 @@ void MainScene::buildControls()
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         auto& group = knobs[i];
-        const auto& spec = masteringKnobSpecs()[i];
+        const auto& spec = parameterSpec ((int) i);
         addAndMakeVisible (group.label);
         group.label.title = spec.title;
-        group.label.choices = &spec.choices;
+        group.label.choices = &spec.labels;
         addAndMakeVisible (group.knob);
         group.knob.id = (int) i;
-        group.knob.setRange (0.0f, 1.0f, spec.step);
-        group.knob.setValue (spec.initialValue);
+        group.knob.setRange (0.0f, 1.0f, (float) spec.step);
+        group.knob.setValue (spec.initial);
         group.knob.setListener (this);
         group.label.attachToKnob (group.knob);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "audio/console/Master.h"
-#include "audio/display/RealTimeDisplay.h"
+#include "ui/console/Master.h"
+#include "ui/analysis/RealTimeDisplay.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "engine/reference/ReferenceTrack.h"
-#include "MasteringKnobSpecs.h"
+#include "shared/ParameterTable.h"
 #include "UncoveredAreaRepainter.h"
 #include "shared/BackgroundWork.h"
 #include "ui/export/SaveScene.h"

@@ -4,20 +4,21 @@
 #include "engine/parameters/MasteringParameters.h"
 #include "engine/parameters/ParameterText.h"
 #include "persistence/AppData.h"
-#include "ui/main/MasteringKnobSpecs.h"
+#include "shared/ParameterTable.h"
 #include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/NumberText.h"
 
 namespace
 {
-void setUpKnob (VLKnob& knob, VLKnobLabel& label, const OptionKnobSpec& spec, VLKnobListener* listener)
+void setUpKnob (VLKnob& knob, VLKnobLabel& label, int parameter, VLKnobListener* listener)
 {
-    knob.id = spec.parameter;
-    knob.setRange (0.0f, 1.0f, spec.knob.step);
-    knob.setValue (spec.knob.initialValue);
+    const auto& spec = parameterSpec (parameter);
+    knob.id = parameter;
+    knob.setRange (0.0f, 1.0f, (float) spec.step);
+    knob.setValue (spec.initial);
     knob.setListener (listener);
-    label.title = spec.knob.title;
-    label.choices = &spec.knob.choices;
+    label.title = spec.title;
+    label.choices = &spec.labels;
 }
 
 void setUpText (juce::Label& label, const char* text, float fontHeight, juce::Justification justification, bool pale)
@@ -53,8 +54,8 @@ void fillTargetLoudnessBox (juce::ComboBox& box)
 OptionsScene::OptionsScene (NComponent* listenerToUse) : NComponent (listenerToUse)
 {
     setOpaque (true);
-    setUpKnob (monoBassKnob, monoBassLabel, optionKnobSpecs()[0], this);
-    setUpKnob (releaseKnob, releaseLabel, optionKnobSpecs()[1], this);
+    setUpKnob (monoBassKnob, monoBassLabel, optionKnobParameters[0], this);
+    setUpKnob (releaseKnob, releaseLabel, optionKnobParameters[1], this);
     setUpText (monoBassHelp, "Stereo roll off frequency to center bass. Will drop 24db of stereo image every octave below this frequency!",
                0.0f, juce::Justification::topLeft, true);
     setUpText (releaseHelp, "Loudness release time in ms. Longer release times will produce a smoother sound but will be quiter overall!",

@@ -3,7 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/PlaybackSource.h"
 #include "engine/processor/IProcessor.h"
-#include "engine/processor/SpinGate.h"
+#include "shared/SpinGate.h"
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLKnob.h"
 

@@ -4,7 +4,7 @@
 #include "MeteringDisplay.h"
 #include "audio/AnalysisSink.h"
 #include "engine/analysis/LoudnessMeter.h"
-#include "engine/processor/SpinGate.h"
+#include "shared/SpinGate.h"
 
 namespace Components::Modules
 {
