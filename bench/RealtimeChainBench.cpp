@@ -89,7 +89,7 @@ void pluginInstance (benchmark::State& state, bool insert)
         for (size_t c = 0; c < 2; ++c)
             std::copy_n (input[c].data() + (size_t) (b % 8) * frames, frames, block[c].data());
         if (insert)
-            now.process (channels, 2, frames, parameters, 0.0f, false);
+            now.process (channels, 2, frames, parameters[MasteringParameter::ceiling], 0.0f, false);
         else
             before.process (channels, 2, frames, std::numeric_limits<float>::max(), 1.0f);
     }

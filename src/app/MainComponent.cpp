@@ -39,7 +39,7 @@ MainComponent::MainComponent()
     addAndMakeVisible (*mainScene);
     mainScene->onQuitRequested = [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); };
 
-    audioEngine->realTimeDisplay = mainScene->realTimeDisplay;
+    audioEngine->realTimeDisplay = mainScene->realTimeDisplay->analysis;
     mainScene->optionsScene.showRenderEngine (fftRenderEngine);
     mainScene->optionsScene.showTargetLoudness (targetLoudnessLufs());
     mainScene->optionsScene.showCleanMastering (dynamicsOversampling, truePeakLimits);

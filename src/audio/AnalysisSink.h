@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the audio engine sends what the realtime chain produced, for the
-// spectrum and the loudness meter: the realtime display.
+// spectrum and the loudness meter: the realtime analysis.
 class AnalysisSink
 {
 public:

@@ -62,6 +62,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 {
     if (outputs == nullptr || numOutputs <= 0)
         return;
+    // The player's interpolation, the chain and the meters alike.
+    const juce::ScopedNoDenormals noDenormals;
 
     // The gate is held only while the device starts or the engine closes:
     // that block is silent rather than waited for.

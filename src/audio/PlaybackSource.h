@@ -1,6 +1,6 @@
 #pragma once
 
-// What the audio engine asks for each device block: the player strip.
+// What the audio engine asks for each device block: the player.
 // Both calls come from the audio thread and must not allocate or wait.
 class PlaybackSource
 {

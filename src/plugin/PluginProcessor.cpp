@@ -40,8 +40,11 @@ int VelmoraPluginProcessor::chosenOversampling() const
 void VelmoraPluginProcessor::prepareChain (double sampleRate)
 {
     preparedOversampling = chosenOversampling();
-    chain.prepare (currentParameters(), inputGainDb->load(), sampleRate, preparedOversampling);
-    setLatencySamples (chain.latencyFrames());
+    const auto parametersNow = currentParameters();
+    auto chain = std::make_unique<InsertMasteringChain>();
+    chain->prepare (parametersNow, inputGainDb->load(), sampleRate, preparedOversampling);
+    setLatencySamples (chain->latencyFrames());
+    chainHost.offer (std::move (chain), parametersNow);
 }
 
 void VelmoraPluginProcessor::parameterChanged (const juce::String&, float)
@@ -51,11 +54,8 @@ void VelmoraPluginProcessor::parameterChanged (const juce::String&, float)
 
 void VelmoraPluginProcessor::handleAsyncUpdate()
 {
-    if (chosenOversampling() == preparedOversampling || getSampleRate() <= 0.0)
-        return;
-    suspendProcessing (true);
-    prepareChain (getSampleRate());
-    suspendProcessing (false);
+    if (chosenOversampling() != preparedOversampling && getSampleRate() > 0.0)
+        prepareChain (getSampleRate());
 }
 
 ParameterSet VelmoraPluginProcessor::currentParameters() const
@@ -105,7 +105,12 @@ void VelmoraPluginProcessor::master (juce::AudioBuffer<float>& buffer, bool bypa
     if (channels == 0 || frames == 0)
         return;
 
-    chain.process (buffer.getArrayOfWritePointers(), channels, frames, currentParameters(), inputGainDb->load(), bypassed);
+    const auto parametersNow = currentParameters();
+    auto* chain = chainHost.chainFor (parametersNow);
+    if (chain == nullptr)
+        return;
+    chain->process (buffer.getArrayOfWritePointers(), channels, frames, parametersNow[MasteringParameter::ceiling], inputGainDb->load(),
+                    bypassed);
 
     auto peak = outputPeak.load (std::memory_order_relaxed);
     for (int channel = 0; channel < channels; ++channel)

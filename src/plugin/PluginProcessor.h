@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chain/InsertMasteringChain.h"
+#include "engine/chain/RealtimeHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,8 +9,8 @@
 #include <atomic>
 #include <optional>
 
-// The mastering chain as an insert in a host: the engine's insert chain fed
-// with the parameters as they stand at each block.
+// The mastering chain as an insert in a host: the engine's insert chain in a
+// realtime host, fed with the parameters as they stand at each block.
 class VelmoraPluginProcessor : public juce::AudioProcessor,
                                private juce::AudioProcessorValueTreeState::Listener,
                                private juce::AsyncUpdater
@@ -62,14 +63,14 @@ private:
     int chosenOversampling() const;
     void prepareChain (double sampleRate);
 
-    // OVERSAMPLING prepares the chain anew, which allocates: on the message
-    // thread, the audio callback held off meanwhile.
+    // OVERSAMPLING prepares a chain anew, which allocates: on the message
+    // thread, handed to the audio thread for its next block.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
     std::array<std::atomic<float>*, masteringParameterCount> masteringValues {};
     std::atomic<float>* inputGainDb = nullptr;
-    InsertMasteringChain chain;
+    RealtimeHost<InsertMasteringChain> chainHost;
     int preparedOversampling = 1;
     // -1 for none. Hosts choose programs from the audio thread too.
     std::atomic<int> chosenProgram { -1 };

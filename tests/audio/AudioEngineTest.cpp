@@ -1,10 +1,10 @@
+#include "AllocationCounter.h"
 #include "audio/AudioEngine.h"
-#include "ui/analysis/RealTimeDisplay.h"
+#include "audio/RealtimeAnalysis.h"
+#include "audio/TrackPlayer.h"
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
-#include "ui/ScreenDriver.h"
-#include "ui/waveform/PlayerComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,19 @@
 
 namespace
 {
+// Lets JUCE's messages run until `done` holds or the time is up.
+bool runUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
 // A JACK server on the dummy backend: real-time callbacks without a sound
 // card. Runs under a name of its own, so parallel tests never share one.
 class DummyJackServer
@@ -71,7 +84,7 @@ protected:
 
     std::shared_ptr<ProcessorTypeI> processor = std::make_shared<ProcessorTypeI>();
     std::shared_ptr<AudioEngine> engine = std::make_shared<AudioEngine> (processor);
-    PlayerComponent player;
+    TrackPlayer player;
 };
 }
 
@@ -91,7 +104,7 @@ TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
     engine->player = &player;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (ScreenDriver::runUntil ([this] { return player.position.load() >= 22050.0; }, 10000));
+    ASSERT_TRUE (runUntil ([this] { return player.position.load() >= 22050.0; }, 10000));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
     EXPECT_GT (elapsed, 300.0) << "half a second of audio takes about half a second";
 
@@ -109,14 +122,14 @@ TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
 TEST_F (EngineOnJack, EveryDeviceStartPreparesTheChainAndTheDisplayForItsRate)
 {
     processor->mode = 1;
-    auto display = std::make_shared<Components::Modules::RealTimeDisplay>();
-    engine->realTimeDisplay = display;
+    auto analysis = std::make_shared<RealtimeAnalysis>();
+    engine->realTimeDisplay = analysis;
     {
         DummyJackServer jack (44100);
         ASSERT_TRUE (jack.ready);
         ASSERT_TRUE (engine->openDevice());
         EXPECT_EQ (processor->realtimeSampleRate, 44100.0);
-        EXPECT_EQ (display->sampleRate, 44100.0) << "the first start too";
+        EXPECT_EQ (analysis->sampleRate, 44100.0) << "the first start too";
         engine->closeDevice();
     }
 
@@ -126,7 +139,7 @@ TEST_F (EngineOnJack, EveryDeviceStartPreparesTheChainAndTheDisplayForItsRate)
     EXPECT_EQ (engine->sampleRate.load(), 48000.0);
     EXPECT_EQ (processor->realtimeSampleRate, 48000.0);
     EXPECT_EQ (engine->getVisualContext()->sampleRate, 48000.0);
-    EXPECT_EQ (display->spectrum.sampleRate.load(), 48000.0);
+    EXPECT_EQ (analysis->spectrum.sampleRate.load(), 48000.0);
     engine->closeDevice(); // before its server goes, so the client leaves cleanly
 }
 
@@ -220,9 +233,7 @@ TEST_F (EngineCallback, MatchHearsTheChainOffAndOnAtOneLoudness)
     } cases[] = { { false, 3.0, 30.0 }, { true, -0.5, 0.5 } };
     for (const auto& c : cases)
     {
-        player.toggleLevelMatch();
-        if (player.levelsMatched() != c.matched)
-            player.toggleLevelMatch();
+        player.setLevelMatch (c.matched);
         player.seek (0.0);
         loudnessOver (true, 10.0); // the difference settles
         player.seek (0.25);
@@ -232,4 +243,42 @@ TEST_F (EngineCallback, MatchHearsTheChainOffAndOnAtOneLoudness)
         EXPECT_GE (on - off, c.least) << "MATCH " << c.matched;
         EXPECT_LE (on - off, c.most) << "MATCH " << c.matched;
     }
+}
+
+// Everything a realtime block does (the player, the chain, MATCH, the
+// analysis, the peak holders) without one allocation, with denormals flushed.
+TEST_F (EngineCallback, ARealtimeBlockAllocatesNothingAndFlushesDenormals)
+{
+    processor->mode = 1;
+    player.setLevelMatch (true);
+    auto analysis = std::make_shared<RealtimeAnalysis>();
+    engine->realTimeDisplay = analysis;
+    callback (2);
+
+    std::array<std::vector<float>, 2> out { std::vector<float> (512), std::vector<float> (512) };
+    float* device[] = { out[0].data(), out[1].data() };
+    const auto before = allocationCount();
+    for (int block = 0; block < 50; ++block)
+    {
+        auto turned = readMasteringParameters();
+        turned[MasteringParameter::loudness] = 0.4f + 0.005f * (float) block;
+        writeMasteringParameters (turned);
+        engine->audioDeviceIOCallbackWithContext (nullptr, 0, device, 2, 512, {});
+    }
+    EXPECT_EQ (allocationCount() - before, 0u);
+    EXPECT_GT (analysis->readings.pendingUpdates.load(), 50);
+
+    // A source whose tail is all denormals: flushed, they come out as zeros.
+    auto tiny = std::make_shared<juce::AudioBuffer<float>> (2, 44100);
+    tiny->clear();
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (tiny->getWritePointer (c, 1000), 1.0e-39f, 43100);
+    processor->mode = 0;
+    player.setLevelMatch (false);
+    player.volume = 0.5f;
+    player.setSource (tiny, 44100.0);
+    player.seek (0.5);
+    const auto heard = callback (2);
+    for (const auto sample : heard[0])
+        ASSERT_EQ (std::fpclassify (sample), FP_ZERO) << sample;
 }

@@ -2,6 +2,7 @@
 // loads them, and held to the engine's realtime chain run directly.
 #include "AllocationCounter.h"
 #include "engine/chain/InsertMasteringChain.h"
+#include "engine/chain/RealtimeHost.h"
 #include "engine/parameters/ControlValues.h"
 #include "persistence/PresetText.h"
 #include "support/AudioFixtures.h"
@@ -122,11 +123,27 @@ void settle (juce::AudioProcessor& plugin, int blockSize)
     }
 }
 
-// What the plugin does, run directly on the engine, over a part of `buffer`.
-void masterDirectly (InsertMasteringChain& engine, juce::AudioBuffer<float>& buffer, int start, int frames, const ParameterSet& values)
+// The engine's insert chain in its realtime host, as the plugin runs it.
+struct DirectInsert
 {
-    engine.process (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), 2, start, frames).getArrayOfWritePointers(), 2, frames,
-                    values, 0.0f, false);
+    DirectInsert (const ParameterSet& values, double rate, int oversampling = 1)
+    {
+        auto chain = std::make_unique<InsertMasteringChain>();
+        chain->prepare (values, 0.0f, rate, oversampling);
+        latencyFrames = chain->latencyFrames();
+        host.offer (std::move (chain), values);
+    }
+
+    RealtimeHost<InsertMasteringChain> host;
+    int latencyFrames = 0;
+};
+
+// What the plugin does, run directly on the engine, over a part of `buffer`.
+void masterDirectly (DirectInsert& engine, juce::AudioBuffer<float>& buffer, int start, int frames, const ParameterSet& values)
+{
+    engine.host.chainFor (values)->process (
+        juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), 2, start, frames).getArrayOfWritePointers(), 2, frames,
+        values[MasteringParameter::ceiling], 0.0f, false);
 }
 
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
@@ -192,9 +209,8 @@ TEST_P (HostedPlugin, MastersAsTheEngineChainAtEveryRateAndBlockSize)
         parameterNamed (*plugin, "CEILING")->setValue (5.0f / 6.0f); // -1 dB on -6..0
         settle (*plugin, 512);
 
-        InsertMasteringChain engine;
-        engine.prepare (values, 0.0f, c.rate);
-        EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames()) << c.rate;
+        DirectInsert engine (values, c.rate);
+        EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames) << c.rate;
 
         const auto input = fixture (c.rate, c.sizes.front() == 1 ? 0.1f : 0.4f);
         const auto run = runPlugin (*plugin, input, c.sizes);
@@ -226,9 +242,8 @@ TEST_P (HostedPlugin, OversamplingIsSetWithItsLatencyReported)
     oversampling->setValue (1.0f); // 4x
     settle (*plugin, 512);
     const auto values = controlParameters (factoryPresets()[0]);
-    InsertMasteringChain engine;
-    engine.prepare (values, 0.0f, 48000.0, 4);
-    EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames());
+    DirectInsert engine (values, 48000.0, 4);
+    EXPECT_EQ (plugin->getLatencySamples(), engine.latencyFrames);
     EXPECT_GT (plugin->getLatencySamples(), plainLatency);
 
     plugin->reset();
@@ -303,8 +318,7 @@ TEST_P (HostedPlugin, AutomationLandsAtTheBlockItArrivesIn)
     const auto first = render();
     const auto second = render();
 
-    InsertMasteringChain engine;
-    engine.prepare (values, 0.0f, 44100.0);
+    DirectInsert engine (values, 44100.0);
     auto direct = input;
     const auto changeFrame = changeBlock * blockSize;
     masterDirectly (engine, direct, 0, changeFrame, values);

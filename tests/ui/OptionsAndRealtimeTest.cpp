@@ -122,18 +122,18 @@ TEST_F (MainScreen, RealtimeModeShowsSpectrumLoudnessAndLevels)
     for (int start = 0; start + 512 <= track->getNumSamples(); start += 512)
     {
         const float* block[] = { track->getReadPointer (0, start), track->getReadPointer (1, start) };
-        scene.realTimeDisplay->pushAudio (block, 2, 512);
+        scene.realTimeDisplay->analysis->pushAudio (block, 2, 512);
     }
     scene.master.visualContext = std::make_shared<VisualContext> (44100.0);
     scene.master.visualContext->levels[0].max = 0.5f;
     scene.master.visualContext->levels[1].min = -0.5f;
-    ASSERT_TRUE (runUntil ([this] { return scene.realTimeDisplay->metering.pendingUpdates.load() == 0; }));
+    ASSERT_TRUE (runUntil ([this] { return scene.realTimeDisplay->analysis->readings.pendingUpdates.load() == 0; }));
     // Off screen the spectrum's timer does not run: its tick is taken here.
     EXPECT_TRUE (scene.realTimeDisplay->spectrum.analyseWaitingBlock());
     settle (150);
 
-    EXPECT_NEAR (scene.realTimeDisplay->metering.shortTerm.load(), scene.realTimeDisplay->loudnessMeter.shortTermLoudness.load(), 1.0e-6f);
-    EXPECT_GT (scene.realTimeDisplay->metering.integrated.load(), -20.0f);
+    EXPECT_NEAR (scene.realTimeDisplay->analysis->readings.shortTerm.load(), scene.realTimeDisplay->analysis->loudnessMeter.shortTermLoudness.load(), 1.0e-6f);
+    EXPECT_GT (scene.realTimeDisplay->analysis->readings.integrated.load(), -20.0f);
     EXPECT_GT (scene.master.leftMeter->paintedLevel, 0.0f);
     saveArtefact (scene, "realtime-mode.png");
 

@@ -1,4 +1,5 @@
 #include "ScreenDriver.h"
+#include "audio/AudioEngine.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "ui/waveform/PlayerComponent.h"
 

@@ -10,20 +10,28 @@ using Components::Modules::RealTimeDisplay;
 
 namespace
 {
-void feedTone (FFTDisplay& spectrum, double frequency, float amplitude, double rate, int samples)
+// The analyser and its view, as the realtime display holds them.
+struct ShownSpectrum
+{
+    SpectrumAnalyser analyser;
+    FFTDisplay view { analyser };
+};
+
+void feedTone (SpectrumAnalyser& spectrum, double frequency, float amplitude, double rate, int samples)
 {
     for (int i = 0; i < samples; ++i)
         spectrum.pushSample (amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
 }
 
 // The highest point of the curve: its x position and level in dB.
-std::pair<float, float> peakOf (const FFTDisplay& spectrum, double rate)
+std::pair<float, float> peakOf (const ShownSpectrum& spectrum, double rate)
 {
+    const auto& levels = spectrum.analyser.heldLevels;
     int best = 1;
-    for (int i = 1; i < FFTDisplay::fftSize / 2; ++i)
-        if (spectrum.heldLevels[(size_t) i] > spectrum.heldLevels[(size_t) best])
+    for (int i = 1; i < SpectrumAnalyser::fftSize / 2; ++i)
+        if (levels[(size_t) i] > levels[(size_t) best])
             best = i;
-    return { spectrum.xOf (best * rate / FFTDisplay::fftSize), spectrum.heldLevels[(size_t) best] };
+    return { spectrum.view.xOf (best * rate / SpectrumAnalyser::fftSize), levels[(size_t) best] };
 }
 }
 
@@ -39,14 +47,15 @@ TEST (Spectrum, AFullScaleToneLandsAtItsFrequencyAndAtZeroDecibels)
 
     for (const auto& c : cases)
     {
-        const auto frequency = c.bin * c.rate / FFTDisplay::fftSize;
-        FFTDisplay spectrum;
+        const auto frequency = c.bin * c.rate / SpectrumAnalyser::fftSize;
+        ShownSpectrum shown;
+        auto& spectrum = shown.view;
         spectrum.setBounds (0, 0, 432, 120);
-        spectrum.sampleRate = c.rate;
-        feedTone (spectrum, frequency, c.amplitude, c.rate, FFTDisplay::fftSize);
+        shown.analyser.sampleRate = c.rate;
+        feedTone (shown.analyser, frequency, c.amplitude, c.rate, SpectrumAnalyser::fftSize);
         ASSERT_TRUE (spectrum.analyseWaitingBlock());
 
-        const auto [x, level] = peakOf (spectrum, c.rate);
+        const auto [x, level] = peakOf (shown, c.rate);
         EXPECT_NEAR (x, spectrum.xOf (frequency), 0.5f) << frequency << " Hz at " << c.rate;
         EXPECT_NEAR (level, c.expectedDb, 0.1f) << frequency << " Hz at " << c.rate;
     }
@@ -54,17 +63,18 @@ TEST (Spectrum, AFullScaleToneLandsAtItsFrequencyAndAtZeroDecibels)
 
 TEST (Spectrum, SilenceLetsTheCurveFallToTheBottom)
 {
-    FFTDisplay spectrum;
+    ShownSpectrum shown;
+    auto& spectrum = shown.view;
     spectrum.setBounds (0, 0, 432, 120);
-    feedTone (spectrum, 1000.0, 1.0f, 44100.0, FFTDisplay::fftSize);
+    feedTone (shown.analyser, 1000.0, 1.0f, 44100.0, SpectrumAnalyser::fftSize);
     spectrum.analyseWaitingBlock();
 
     for (int block = 0; block < 40; ++block)
     {
-        feedTone (spectrum, 1000.0, 0.0f, 44100.0, FFTDisplay::fftSize);
+        feedTone (shown.analyser, 1000.0, 0.0f, 44100.0, SpectrumAnalyser::fftSize);
         spectrum.analyseWaitingBlock();
     }
-    const auto [x, level] = peakOf (spectrum, 44100.0);
+    const auto [x, level] = peakOf (shown, 44100.0);
     EXPECT_LE (level, -60.0f) << "at " << x;
     EXPECT_FALSE (spectrum.analyseWaitingBlock()) << "no new block, no new analysis";
 }
@@ -81,9 +91,10 @@ TEST (Spectrum, OpenGLAndSoftwareDrawTheSamePicture)
     // whose locking ThreadSanitizer cannot follow.
     GTEST_SKIP() << "Mesa's uninstrumented render threads";
 #endif
-    FFTDisplay spectrum;
+    ShownSpectrum shown;
+    auto& spectrum = shown.view;
     spectrum.setBounds (0, 0, 432, 120);
-    feedTone (spectrum, 1000.0, 0.5f, 44100.0, FFTDisplay::fftSize);
+    feedTone (shown.analyser, 1000.0, 0.5f, 44100.0, SpectrumAnalyser::fftSize);
     spectrum.analyseWaitingBlock();
     spectrum.addToDesktop (0);
     spectrum.setVisible (true);
@@ -139,8 +150,8 @@ TEST (RealTimeDisplay, MeasuresWhatItIsPushedAndResetsOnRequest)
 {
     RealTimeDisplay display;
     display.setBounds (0, 0, 866, 120);
-    display.setSampleRate (48000.0);
-    EXPECT_EQ (display.spectrum.sampleRate.load(), 48000.0);
+    display.analysis->setSampleRate (48000.0);
+    EXPECT_EQ (display.analysis->spectrum.sampleRate.load(), 48000.0);
 
     std::vector<float> tone (48000);
     for (size_t i = 0; i < tone.size(); ++i)
@@ -148,11 +159,11 @@ TEST (RealTimeDisplay, MeasuresWhatItIsPushedAndResetsOnRequest)
     for (size_t start = 0; start < tone.size(); start += 480)
     {
         const float* block[] = { tone.data() + start, tone.data() + start };
-        display.pushAudio (block, 2, 480);
+        display.analysis->pushAudio (block, 2, 480);
     }
-    EXPECT_EQ (display.metering.pendingUpdates.load(), 100) << "one publication per block";
-    EXPECT_NEAR (display.metering.momentary.load(), -6.02f, 0.1f) << "a -6 dBFS tone in both channels";
+    EXPECT_EQ (display.analysis->readings.pendingUpdates.load(), 100) << "one publication per block";
+    EXPECT_NEAR (display.analysis->readings.momentary.load(), -6.02f, 0.1f) << "a -6 dBFS tone in both channels";
 
     display.handleComponentEvent (&display.metering, MeteringDisplay::resetCode, nullptr);
-    EXPECT_EQ (display.loudnessMeter.integratedLoudness.load(), -300.0f);
+    EXPECT_EQ (display.analysis->loudnessMeter.integratedLoudness.load(), -300.0f);
 }

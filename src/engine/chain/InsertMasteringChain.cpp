@@ -10,7 +10,6 @@ constexpr double gainGlideSeconds = 0.05;
 
 void InsertMasteringChain::prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate, int oversampling)
 {
-    tuning = parameters;
     chain.prepare (parameters, sampleRate, NetworkSettings::BandSplit::partitioned, oversampling, oversampling > 1);
     ceilingLimiter.prepare (sampleRate);
     bypassFade.prepare (latencyFrames(), RealtimeMasteringChain::chunkFrames, sampleRate);
@@ -22,15 +21,10 @@ void InsertMasteringChain::prepare (const ParameterSet& parameters, float inputG
     ceilingGain.setCurrentAndTargetValue (ceiling);
 }
 
-void InsertMasteringChain::process (float* const* channels, int numChannels, int frames, const ParameterSet& parameters,
-                                    float inputGainDb, bool bypassed) noexcept
+void InsertMasteringChain::process (float* const* channels, int numChannels, int frames, float ceilingDb, float inputGainDb,
+                                    bool bypassed) noexcept
 {
-    if (parameters != tuning)
-    {
-        tuning = parameters;
-        chain.retune (parameters);
-    }
-    ceiling = juce::Decibels::decibelsToGain (parameters[MasteringParameter::ceiling]);
+    ceiling = juce::Decibels::decibelsToGain (ceilingDb);
     inputGain.setTargetValue (juce::Decibels::decibelsToGain (inputGainDb));
     ceilingGain.setTargetValue (ceiling);
 

@@ -10,10 +10,10 @@
 // place of the loaded track's normalisation; the bands are split by
 // partitioned convolution; the output is turned to the ceiling, both gains
 // moving smoothly, and a last limiter keeps every sample at or under it:
-// CEILING is a promise to the mix bus. A parameter change retunes the chain
-// at the block where it arrives, so automation lands where it is drawn, in
-// realtime and offline renders alike. Bypass fades to the input delayed by
-// the latency. prepare allocates; process does not.
+// CEILING is a promise to the mix bus. Bypass fades to the input delayed by
+// the latency. prepare allocates; retune and process do not. A realtime host
+// retunes it at the block where a change arrives, so automation lands where
+// it is drawn.
 class InsertMasteringChain
 {
 public:
@@ -23,9 +23,11 @@ public:
 
     int latencyFrames() const noexcept { return chain.latencyFrames() + ceilingLimiter.latencyFrames(); }
 
-    // One or two channels in place, any number of frames.
-    void process (float* const* channels, int numChannels, int frames, const ParameterSet& parameters, float inputGainDb,
-                  bool bypassed) noexcept;
+    void retune (const ParameterSet& parameters) noexcept { chain.retune (parameters); }
+
+    // One or two channels in place, any number of frames, the output turned
+    // to `ceilingDb`.
+    void process (float* const* channels, int numChannels, int frames, float ceilingDb, float inputGainDb, bool bypassed) noexcept;
 
 private:
     void processChunk (float* const* channels, int numChannels, int frames, bool bypassed) noexcept;
@@ -33,7 +35,6 @@ private:
     RealtimeMasteringChain chain;
     DSP::CeilingLimiter ceilingLimiter;
     BypassFade bypassFade;
-    ParameterSet tuning {};
     float ceiling = 1.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGain, ceilingGain;
 };

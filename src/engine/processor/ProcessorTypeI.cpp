@@ -116,12 +116,9 @@ void ProcessorTypeI::prepareRealtime (double sampleRate)
     const auto options = masteringOptions;
     if (realtimePrepared && sampleRate == realtimeSampleRate && options.oversampling == realtimeOversampling)
         return;
-    auto prepared = std::make_unique<PreparedChain>();
-    prepared->chain = std::make_unique<RealtimeMasteringChain>();
-    prepared->chain->prepare (parameterSnapshot, sampleRate, NetworkSettings::BandSplit::grouped, options.oversampling,
-                              options.removeDcOffset);
-    prepared->parameters = parameterSnapshot;
-    preparedChains.offer (std::move (prepared));
+    auto chain = std::make_unique<RealtimeMasteringChain>();
+    chain->prepare (parameterSnapshot, sampleRate, NetworkSettings::BandSplit::grouped, options.oversampling, options.removeDcOffset);
+    realtimeHost.offer (std::move (chain), parameterSnapshot);
     realtimeSampleRate = sampleRate;
     realtimeOversampling = options.oversampling;
     realtimePrepared = true;
@@ -136,18 +133,7 @@ void ProcessorTypeI::updateRealtimeParameters()
 void ProcessorTypeI::processRealtime (const float* const*, int, float* const* outputs, int numOutputs, int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
-    preparedChains.takeNewest ([this] (PreparedChain& prepared)
-    {
-        std::swap (realtimeChain, prepared.chain);
-        realtimeTuning = prepared.parameters;
-    });
-    if (realtimeChain == nullptr)
-        return;
-    if (const auto now = readMasteringParameters(); now != realtimeTuning)
-    {
-        realtimeChain->retune (now);
-        realtimeTuning = now;
-    }
-    if (status.load() != Processing)
-        realtimeChain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
+    auto* chain = realtimeHost.chainFor (readMasteringParameters());
+    if (chain != nullptr && status.load() != Processing)
+        chain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
 }

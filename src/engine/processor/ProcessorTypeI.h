@@ -1,20 +1,18 @@
 #pragma once
 
-#include "shared/HandOver.h"
 #include "IProcessor.h"
-#include "engine/parameters/MasteringParameters.h"
+#include "engine/chain/RealtimeHost.h"
 #include "engine/chain/RealtimeMasteringChain.h"
+#include "engine/parameters/MasteringParameters.h"
 
 #include <memory>
 
 // The one concrete processor: the offline job and the realtime chain.
 //
-// The realtime chain belongs to the audio thread. Preparing (message
-// thread) builds a chain for a new device rate and hands it over without a
-// lock; the audio thread puts it in place before its next block. Parameter
-// changes need no hand-over: each block reads the parameters and, when they
-// have changed, retunes the chain in place, without allocating, keeping its
-// histories and envelopes, as the plugin does.
+// The realtime chain runs in a realtime host, as the plugin's does:
+// preparing (message thread) builds a chain for a new device rate or
+// oversampling, and each block reads the parameters and retunes it in place
+// when they have changed, keeping its histories and envelopes.
 class ProcessorTypeI : public IProcessor
 {
 public:
@@ -34,16 +32,7 @@ public:
     int realtimeOversampling = 1;
 
 private:
-    struct PreparedChain
-    {
-        std::unique_ptr<RealtimeMasteringChain> chain;
-        ParameterSet parameters {}; // it was prepared with
-    };
-
     double processedSampleRate = 44100.0;
     bool realtimePrepared = false;
-    HandOver<PreparedChain> preparedChains;
-    // The audio thread's: the chain and the parameters it is tuned to.
-    std::unique_ptr<RealtimeMasteringChain> realtimeChain;
-    ParameterSet realtimeTuning {};
+    RealtimeHost<RealtimeMasteringChain> realtimeHost;
 };

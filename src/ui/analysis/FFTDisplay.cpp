@@ -31,18 +31,9 @@ const std::array<std::pair<double, const char*>, 8> frequencyMarks { {
     { 50, "50hz" }, { 100, "100hz" }, { 200, "200hz" }, { 500, "500hz" }, { 1000, "1khz" }, { 2000, "2khz" }, { 5000, "5khz" }, { 10000, "10khz" } } };
 }
 
-FFTDisplay::FFTDisplay()
+FFTDisplay::FFTDisplay (SpectrumAnalyser& analyserToShow) : analyser (analyserToShow)
 {
     setOpaque (true);
-    heldLevels.fill (-300.0f);
-
-    // The Hann window, scaled to sum to the block length: a full-scale sine
-    // then reaches a magnitude of half the block length at its bin.
-    double sum = 0.0;
-    for (int k = 0; k < fftSize; ++k)
-        sum += window[(size_t) k] = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * k / (fftSize - 1)));
-    for (auto& w : window)
-        w = (float) (w * fftSize / sum);
 }
 
 FFTDisplay::~FFTDisplay()
@@ -63,21 +54,6 @@ void FFTDisplay::useGpu (bool gpu)
     }
 }
 
-void FFTDisplay::pushSample (float sample) noexcept
-{
-    ring[(size_t) writeIndex] = sample;
-    writeIndex = (writeIndex + 1) & (int) (ring.size() - 1);
-
-    if (++samplesSinceBlock < fftSize || fftBlockReady.load())
-        return;
-    samplesSinceBlock = 0;
-
-    // The most recent block, oldest sample first.
-    for (int k = 0; k < fftSize; ++k)
-        fftData[(size_t) k] = ring[(size_t) ((writeIndex - fftSize + k) & (int) (ring.size() - 1))];
-    fftBlockReady.store (true);
-}
-
 float FFTDisplay::xOf (double frequency) const
 {
     return (float) ((std::log (frequency) - std::log (minFrequency)) / (std::log (maxFrequency) - std::log (minFrequency)) * getWidth());
@@ -90,29 +66,17 @@ float FFTDisplay::yOf (double decibels) const
 
 bool FFTDisplay::analyseWaitingBlock()
 {
-    if (! fftBlockReady.load())
+    if (! analyser.analyseWaitingBlock())
         return false;
 
-    for (int k = 0; k < fftSize; ++k)
-        fftData[(size_t) k] *= window[(size_t) k];
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData.data());
-
-    const auto rate = sampleRate.load();
+    const auto rate = analyser.sampleRate.load();
+    constexpr auto size = SpectrumAnalyser::fftSize;
     spectrumPath.clear();
     spectrumPath.startNewSubPath (0.0f, (float) getHeight());
-    for (int i = 1; i < fftSize / 2; ++i)
-    {
-        const auto level = std::min (0.0, 20.0 * std::log10 (std::max (0.001, (double) fftData[(size_t) i] / (fftSize / 2))));
-        auto& held = heldLevels[(size_t) i];
-        held = (float) std::max (level, (double) held - 2.0);
-        spectrumPath.lineTo (xOf (i * rate / fftSize), yOf (held));
-    }
+    for (int i = 1; i < size / 2; ++i)
+        spectrumPath.lineTo (xOf (i * rate / size), yOf (analyser.heldLevels[(size_t) i]));
     spectrumPath.lineTo ((float) getWidth(), (float) getHeight());
     spectrumPath.closeSubPath();
-
-    // Lets the audio thread deliver the next block.
-    fftBlockReady.store (false);
     return true;
 }
 

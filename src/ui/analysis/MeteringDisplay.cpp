@@ -7,7 +7,8 @@
 
 namespace Components::Modules
 {
-MeteringDisplay::MeteringDisplay (NComponent* listenerToUse) : NComponent (listenerToUse)
+MeteringDisplay::MeteringDisplay (NComponent* listenerToUse, LoudnessReadings& readingsToShow)
+    : NComponent (listenerToUse), readings (readingsToShow)
 {
     resetGraph();
     resetButton.text = "RESET";
@@ -15,19 +16,9 @@ MeteringDisplay::MeteringDisplay (NComponent* listenerToUse) : NComponent (liste
     startTimer (33);
 }
 
-void MeteringDisplay::publish (float newMomentary, float newShortTerm, float newIntegrated, float newRange) noexcept
-{
-    momentary = newMomentary;
-    shortTerm = newShortTerm;
-    integrated = newIntegrated;
-    loudnessRange = newRange;
-    ++pendingUpdates;
-}
-
 void MeteringDisplay::resetGraph()
 {
-    for (auto* value : { &momentary, &integrated, &shortTerm, &loudnessRange })
-        value->store (-300.0f);
+    readings.clear();
     graphImage = juce::Image (juce::Image::ARGB, std::max (getWidth(), 100), std::max (getHeight(), 100), true);
 }
 
@@ -39,12 +30,12 @@ juce::String MeteringDisplay::formatted (float value)
 
 void MeteringDisplay::timerCallback()
 {
-    if (pendingUpdates.load() <= 0)
+    if (readings.pendingUpdates.load() <= 0)
         return;
-    while (pendingUpdates.load() > 0)
+    while (readings.pendingUpdates.load() > 0)
     {
         scrollGraph();
-        --pendingUpdates;
+        --readings.pendingUpdates;
     }
     if (isShowing())
         repaint();
@@ -60,9 +51,9 @@ void MeteringDisplay::scrollGraph()
     for (int y = 0; y < graphImage.getHeight(); ++y)
         graphImage.setPixelAt (x, y, juce::Colours::transparentBlack);
 
-    const std::pair<float, juce::Colour> curves[] = { { rowOf (integrated), integratedColour },
-                                                       { rowOf (momentary), momentaryColour },
-                                                       { rowOf (shortTerm), shortTermColour } };
+    const std::pair<float, juce::Colour> curves[] = { { rowOf (readings.integrated), integratedColour },
+                                                       { rowOf (readings.momentary), momentaryColour },
+                                                       { rowOf (readings.shortTerm), shortTermColour } };
     for (const auto& [row, colour] : curves)
         for (const auto y : { (int) row, (int) (row + 1.0f) })
             if (y >= 0 && y < graphImage.getHeight())
@@ -74,11 +65,11 @@ void MeteringDisplay::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
     g.setFont (11.0f);
     const auto column = ((float) getWidth() - 20.0f) * 0.25f;
-    const std::tuple<juce::Colour, const char*, float> texts[] = { { momentaryColour, "RMS: ", momentary },
-                                                                   { shortTermColour, "LUFS: ", shortTerm },
-                                                                   { integratedColour, "INT: ", integrated },
+    const std::tuple<juce::Colour, const char*, float> texts[] = { { momentaryColour, "RMS: ", readings.momentary },
+                                                                   { shortTermColour, "LUFS: ", readings.shortTerm },
+                                                                   { integratedColour, "INT: ", readings.integrated },
                                                                    // No spread measured yet is none.
-                                                                   { rangeColour, "RNG: ", std::max (loudnessRange.load(), 0.0f) } };
+                                                                   { rangeColour, "RNG: ", std::max (readings.loudnessRange.load(), 0.0f) } };
     for (size_t i = 0; i < std::size (texts); ++i)
     {
         const auto& [colour, label, value] = texts[i];

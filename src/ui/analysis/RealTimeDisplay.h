@@ -2,35 +2,27 @@
 
 #include "FFTDisplay.h"
 #include "MeteringDisplay.h"
-#include "audio/AnalysisSink.h"
-#include "engine/analysis/LoudnessMeter.h"
-#include "shared/SpinGate.h"
+#include "audio/RealtimeAnalysis.h"
+
+#include <memory>
 
 namespace Components::Modules
 {
 // The analysis panel of realtime mode: the spectrum on the left, the
-// loudness values on the right. The audio engine pushes each block the
-// realtime chain produced; the meter is guarded by the gate, which the
-// audio thread only tries, so a device start or RESET never makes it wait.
-class RealTimeDisplay : public NComponent,
-                        public AnalysisSink
+// loudness values on the right, both read from the analysis the audio
+// engine feeds.
+class RealTimeDisplay : public NComponent
 {
 public:
     RealTimeDisplay();
-
-    void pushAudio (const float* const* channels, int numChannels, int numSamples) noexcept override;
-    void setSampleRate (double newSampleRate) override;
 
     void handleComponentEvent (NComponent* source, int code, void* data) override;
     void resized() override;
     void visibilityChanged() override;
 
-    FFTDisplay spectrum;
-    MeteringDisplay metering { this };
-    LoudnessMeter loudnessMeter;
-    double sampleRate = 44100.0;
-
-private:
-    SpinGate busy;
+    // Given to the audio engine; shared, as the engine may outlive the panel.
+    const std::shared_ptr<RealtimeAnalysis> analysis = std::make_shared<RealtimeAnalysis>();
+    FFTDisplay spectrum { analysis->spectrum };
+    MeteringDisplay metering { this, analysis->readings };
 };
 }
