@@ -124,6 +124,7 @@ public:
     double targetSampleRate = 44100.0;
     std::atomic<bool> realtimeChainOn { true };
     std::atomic<bool> cancelRequested { false };
+    // Held by a realtime block while the chain runs; a job waits for it to be free.
     SpinGate busy;
 
     // Why the last load did not replace the track, as a short phrase ("it is

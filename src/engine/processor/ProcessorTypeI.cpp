@@ -15,6 +15,7 @@ void ProcessorTypeI::process()
 
 void ProcessorTypeI::runClaimedJob()
 {
+    // A realtime block that began before Processing was announced ends first.
     busy.waitUntilFree();
 
     jobFailureReason.clear();
@@ -133,7 +134,12 @@ void ProcessorTypeI::updateRealtimeParameters()
 void ProcessorTypeI::processRealtime (const float* const*, int, float* const* outputs, int numOutputs, int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
+    // The gate marks a block in the chain: a job starts once none is, so
+    // every block after its start sees Processing. Nothing else waits here.
+    if (! busy.tryEnter())
+        return;
     auto* chain = realtimeHost.chainFor (readMasteringParameters());
     if (chain != nullptr && status.load() != Processing)
         chain->process (outputs, numOutputs, numSamples, robustPeak.load(), normalisationGain.load());
+    busy.leave();
 }
