@@ -5,6 +5,7 @@
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@
 
 namespace
 {
-// Lets JUCE's messages run until `done` holds or the time is up.
-bool runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 // A JACK server on the dummy backend: real-time callbacks without a sound
 // card. Runs under a name of its own, so parallel tests never share one.
 class DummyJackServer
@@ -104,7 +92,7 @@ TEST_F (EngineOnJack, PlaysThroughARunningServerInRealTime)
     engine->player = &player;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (runUntil ([this] { return player.position.load() >= 22050.0; }, 10000));
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return player.position.load() >= 22050.0; }, 10000));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
     EXPECT_GT (elapsed, 300.0) << "half a second of audio takes about half a second";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MouseEvents.h"
+#include "support/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,18 +12,7 @@
 // and answers message boxes through their callbacks.
 namespace ScreenDriver
 {
-// Runs the message loop until `done` holds; false after `timeoutMs`.
-inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
+using MessageLoop::runUntil;
 
 // Lets pending messages and a few timer ticks run.
 inline void settle (int milliseconds = 120)
