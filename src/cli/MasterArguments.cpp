@@ -72,7 +72,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference"
                              || argument == "--preset" || argument == "--set" || argument == "--ceiling" || argument == "--true-peak"
                              || argument == "--oversample" || argument == "--remove-dc"
-                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--dither"
+                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--mp3" || argument == "--dither"
                              || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
             return usageError (argument + " needs a value");
@@ -154,7 +154,13 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         {
             format = trackFormatNamed (value);
             if (! format)
-                return usageError ("--format takes wav, aiff or flac");
+                return usageError ("--format takes wav, aiff, flac or mp3");
+        }
+        else if (argument == "--mp3")
+        {
+            if (value != "cbr320" && value != "v0")
+                return usageError ("--mp3 takes cbr320 or v0");
+            options.exportSettings.mp3Mode = value == "v0" ? Mp3Writer::Mode::v0 : Mp3Writer::Mode::cbr320;
         }
         else if (argument == "--dither")
         {
@@ -198,7 +204,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         const auto extension = pathText (std::filesystem::path (options.output).extension().string());
         const auto named = trackFormatOfExtension (extension);
         if (extension.isNotEmpty() && ! named)
-            return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac)");
+            return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac, .mp3)");
         if (named && format && *named != *format)
             return usageError ("OUTPUT's extension " + extension.toStdString() + " contradicts --format");
         format = format ? format : named;

@@ -8,7 +8,7 @@
 #include "engine/parameters/ControlValues.h"
 #include "shared/Diagnostics.h"
 #include "engine/parameters/PresetParameters.h"
-#include "engine/analysis/TrackAnalysis.h"
+#include "engine/analysis/TrackMeasurement.h"
 #include "engine/reference/ReferenceTrack.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
@@ -51,6 +51,16 @@ std::string formatDuration (double seconds)
     char text[32];
     std::snprintf (text, sizeof (text), "%lld:%02lld.%03lld", totalMs / 60000, (totalMs / 1000) % 60, totalMs % 1000);
     return text;
+}
+
+// The written file as a player hears it: a lossy one through the load's own
+// decoders, which take the encoder's delay and padding off.
+std::optional<TrackAnalysis> readBack (const juce::File& output, TrackFormat format, const std::atomic<bool>& interrupted)
+{
+    if (! isLossy (format))
+        return analyseAudioFile (output);
+    auto measurement = measureTrackFile (output, {}, interrupted, [] (float) {});
+    return measurement.track ? std::optional<TrackAnalysis> (measurement.track->analysis) : std::nullopt;
 }
 
 // Warnings always, the engine's other lines only when asked for.
@@ -185,7 +195,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (written.failed())
         return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
 
-    const auto analysis = analyseAudioFile (output);
+    const auto analysis = readBack (output, options.exportSettings.format, session.interrupted);
     if (! analysis)
     {
         // What cannot be read back is no master to leave under its name.
@@ -200,7 +210,12 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
               << std::endl;
     if (mastered.shortfall)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': " << *mastered.shortfall << "\n";
-    if (analysis->truePeakDbtp > 0.0)
+    const auto ceiling = (double) session.parameters[MasteringParameter::ceiling];
+    if (isLossy (options.exportSettings.format) && analysis->truePeakDbtp > ceiling)
+        std::cerr << "velmora-cli: warning: '" << shownOutput << "' decodes to a true peak of " << formatLevel (analysis->truePeakDbtp, "dBTP")
+                  << ", over the " << formatLevel (ceiling, "dB") << " ceiling; a ceiling of "
+                  << formatLevel (std::floor ((2.0 * ceiling - analysis->truePeakDbtp - 0.1) * 100.0) / 100.0, "dB") << " keeps it under\n";
+    else if (analysis->truePeakDbtp > 0.0)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': its true peak is " << formatLevel (analysis->truePeakDbtp, "dBTP")
                   << ", above full scale (--true-peak on keeps it under the ceiling)\n";
     return 0;

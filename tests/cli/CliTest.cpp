@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "noOutput", { "master", "IN" }, 2, "master needs either -o OUTPUT (one input) or -O FOLDER" },
                                              UsageCase { "twoOutputs", { "master", "IN", "-o", "DIR/o.wav", "-O", "DIR" }, 2, "master needs either -o OUTPUT (one input) or -O FOLDER" },
                                              UsageCase { "twoInputsOneOutput", { "master", "IN", "IN", "-o", "DIR/o.wav" }, 2, "-o takes one input; use -O FOLDER for several" },
-                                             UsageCase { "unwritableExtension", { "master", "IN", "-o", "DIR/o.mp3" }, 2, "OUTPUT's extension .mp3 names no format this tool writes" },
+                                             UsageCase { "unwritableExtension", { "master", "IN", "-o", "DIR/o.ogg" }, 2, "OUTPUT's extension .ogg names no format this tool writes" },
                                              UsageCase { "contradictedFormat", { "master", "IN", "-o", "DIR/o.wav", "--format", "flac" }, 2, "OUTPUT's extension .wav contradicts --format" },
                                              UsageCase { "flac32", { "master", "IN", "-o", "DIR/o.flac", "--bits", "32" }, 2, "FLAC holds 16 or 24 bits, not 32" },
                                              UsageCase { "referenceMissing", { "master", "IN", "-o", "DIR/o.wav", "--reference" }, 2, "--reference needs a value" },
@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "aiff32", { "master", "IN", "-o", "DIR/o.aiff", "--bits", "32" }, 1, "AIFF cannot hold 32-bit audio" },
                                              UsageCase { "unwritable", { "master", "IN", "-o", "DIR/no/such/o.wav" }, 1, "cannot write '" },
                                              UsageCase { "overwritesInput", { "master", "IN", "-o", "IN" }, 1, "would overwrite the input" },
+                                             UsageCase { "mp3At96k", { "master", "IN", "-o", "DIR/o.mp3", "--rate", "96000" }, 1, "MP3 holds 48 kHz at most" },
+                                             UsageCase { "unknownMp3Mode", { "master", "IN", "-o", "DIR/o.mp3", "--mp3", "v2" }, 2, "--mp3 takes cbr320 or v0" },
                                              UsageCase { "unknownPreset", { "master", "IN", "-o", "DIR/o.wav", "--preset", "Loud" }, 1, "no preset named 'Loud'" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
@@ -160,6 +162,19 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (reader->sampleRate, 48000.0);
     EXPECT_EQ (reader->lengthInSamples, 48000);
+}
+
+// An MP3 is reported as it decodes, delay and padding taken off, and a
+// decoded true peak over the ceiling is said, with the ceiling that keeps it under.
+TEST_F (Cli, AnMp3IsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
+{
+    AudioFixtures::write (input, broadbandNoise (0.5f, 3.0, 44100.0), 44100.0);
+    const auto output = folder.file ("song.mp3");
+    const auto run = runCli ({ "master", input.getFullPathName(), "-o", output.getFullPathName(), "--ceiling", "-0.1", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.startsWith (output.getFullPathName() + ": 0:03.000, 44100 Hz")) << run.output;
+    EXPECT_TRUE (run.output.contains ("decodes to a true peak of ")) << run.output;
+    EXPECT_TRUE (run.output.contains ("over the -0.10 dB ceiling; a ceiling of -")) << run.output;
 }
 
 TEST_F (Cli, ASelectionWritesOnlyTheProcessedPart)

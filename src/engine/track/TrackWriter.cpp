@@ -18,6 +18,11 @@ std::unique_ptr<juce::AudioFormatWriter> writerFor (const ExportSettings& settin
         case TrackFormat::flac:
             return std::unique_ptr<juce::AudioFormatWriter> (juce::FlacAudioFormat().createWriterFor (
                 stream, sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
+        case TrackFormat::mp3:
+        {
+            auto writer = std::make_unique<Mp3Writer> (stream, sampleRate, channels, settings.mp3Mode);
+            return writer->isReady() ? std::move (writer) : nullptr;
+        }
         case TrackFormat::wav: break;
     }
     return std::make_unique<PcmWavWriter> (stream, sampleRate, channels, settings.bitDepth);
@@ -29,6 +34,7 @@ std::optional<TrackFormat> trackFormatNamed (const std::string& name)
     if (name == "wav") return TrackFormat::wav;
     if (name == "aiff") return TrackFormat::aiff;
     if (name == "flac") return TrackFormat::flac;
+    if (name == "mp3") return TrackFormat::mp3;
     return std::nullopt;
 }
 
@@ -38,6 +44,7 @@ std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension
     if (lower == ".wav") return TrackFormat::wav;
     if (lower == ".aif" || lower == ".aiff") return TrackFormat::aiff;
     if (lower == ".flac") return TrackFormat::flac;
+    if (lower == ".mp3") return TrackFormat::mp3;
     return std::nullopt;
 }
 
@@ -47,9 +54,15 @@ juce::String extensionOf (TrackFormat format)
     {
         case TrackFormat::aiff: return ".aiff";
         case TrackFormat::flac: return ".flac";
+        case TrackFormat::mp3: return ".mp3";
         case TrackFormat::wav: break;
     }
     return ".wav";
+}
+
+bool isLossy (TrackFormat format)
+{
+    return format == TrackFormat::mp3;
 }
 
 juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target)
@@ -58,7 +71,7 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
         return juce::Result::fail ("AIFF cannot hold 32-bit audio (choose 16 or 24 bits, or WAV)");
     if (settings.format == TrackFormat::flac && settings.bitDepth == 32)
         return juce::Result::fail ("FLAC cannot hold 32-bit audio (choose 16 or 24 bits, or WAV)");
-    if (settings.bitDepth != 16 && settings.bitDepth != 24 && settings.bitDepth != 32)
+    if (! isLossy (settings.format) && settings.bitDepth != 16 && settings.bitDepth != 24 && settings.bitDepth != 32)
         return juce::Result::fail ("the bit depth must be 16, 24 or 32");
     if (target.isDirectory())
         return juce::Result::fail ("it is a folder");
@@ -78,6 +91,9 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
     if (const auto check = checkTrackExport (settings, target); check.failed())
         return check;
 
+    if (settings.format == TrackFormat::mp3 && ! Mp3Writer::takesSampleRate (sampleRate))
+        return juce::Result::fail ("MP3 holds 48 kHz at most (process at 44100 or 48000 Hz)");
+
     ReplacementFile replacement (target);
     if (! replacement.opened())
         return replacement.failure();
@@ -90,10 +106,11 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
     stream.release(); // the writer owns it now
 
     const auto wasInterrupted = [interrupted] { return interrupted != nullptr && interrupted->load(); };
-    TrackDither dither (settings.bitDepth == 32 ? DitherType::none : settings.dither, settings.bitDepth, sampleRate, channels, frames);
+    const auto integerDepth = isLossy (settings.format) ? 32 : settings.bitDepth;
+    TrackDither dither (integerDepth == 32 ? DitherType::none : settings.dither, integerDepth, sampleRate, channels, frames);
     // The writers drop the bits below the depth, rounding down (half a step
     // low on average); half a step added first makes that round to nearest.
-    const auto halfStep = settings.bitDepth < 32 ? 0.5f / (float) (1 << (settings.bitDepth - 1)) : 0.0f;
+    const auto halfStep = integerDepth < 32 ? 0.5f / (float) (1 << (integerDepth - 1)) : 0.0f;
     constexpr int blockFrames = 1 << 16;
     juce::AudioBuffer<float> block (channels, std::min (blockFrames, frames));
     for (int start = 0; start < frames; start += blockFrames)
@@ -112,6 +129,8 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
         if (progress != nullptr)
             progress->store ((float) (start + count) / (float) frames, std::memory_order_relaxed);
     }
+    if (auto* mp3 = dynamic_cast<Mp3Writer*> (writer.get()); mp3 != nullptr && ! mp3->finish())
+        return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the MP3 stream could not be ended");
     writer.reset(); // completes the header and flushes
 
     if (wasInterrupted())

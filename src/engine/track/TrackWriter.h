@@ -8,25 +8,32 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "Mp3Writer.h"
+
 enum class TrackFormat
 {
     wav,
     aiff,
-    flac
+    flac,
+    mp3
 };
 
-// "wav", "aiff" or "flac".
+// "wav", "aiff", "flac" or "mp3".
 std::optional<TrackFormat> trackFormatNamed (const std::string& name);
-// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac.
+// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac, .mp3.
 std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension);
-// ".wav", ".aiff" or ".flac".
+// ".wav", ".aiff", ".flac" or ".mp3".
 juce::String extensionOf (TrackFormat format);
+
+// A lossy format is encoded from the float samples: no bit depth, no dither.
+bool isLossy (TrackFormat format);
 
 struct ExportSettings
 {
     int bitDepth = 24;         // 16, 24 or 32 (not FLAC); 32 bits are never dithered
     TrackFormat format = TrackFormat::wav;
     DitherType dither = DitherType::none;
+    Mp3Writer::Mode mp3Mode = Mp3Writer::Mode::cbr320;
 };
 
 // Whether the settings and the place can take a track at all, so a long job

@@ -193,9 +193,9 @@ void SaveScene::fileChosen (const juce::File& chosen)
     // The file written is the one the dialog confirmed when its name says a
     // type this screen writes at the chosen depth; any other name gets the
     // chosen type's extension, and the question about replacing is asked
-    // again for it.
+    // again for it. The screen offers no lossy format yet.
     const auto typed = trackFormatOfExtension (chosen.getFileExtension());
-    const auto writable = typed && (*typed == TrackFormat::wav || bitDepth != 32);
+    const auto writable = typed && ! isLossy (*typed) && (*typed == TrackFormat::wav || bitDepth != 32);
     const auto target = writable ? chosen : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
     const auto format = writable ? *typed : currentSettings().format;
     if (target == chosen || ! target.exists())
