@@ -46,7 +46,7 @@ float hostValueOf (int index, float engineValue)
     if (keepsEngineValue (index))
         return engineValue;
     if (kindOf (index) == Kind::choice)
-        return (float) juce::roundToInt (engineValue * (float) (parameterSpec (index).labels.size() - 1));
+        return (float) juce::roundToInt (engineValue * (float) parameterSpec (index).lastChoice());
     return (float) parameterDisplayValue (index, engineValue);
 }
 
@@ -55,7 +55,7 @@ float engineValueOf (int index, float hostValue)
     if (keepsEngineValue (index))
         return hostValue;
     if (kindOf (index) == Kind::choice)
-        return hostValue / (float) (parameterSpec (index).labels.size() - 1);
+        return hostValue / (float) parameterSpec (index).lastChoice();
     // The knob's own grid, so that a value read back is the app's to the bit.
     const auto offset = parameterDisplayValue (index, 0.0f);
     const auto scale = parameterDisplayValue (index, 1.0f) - offset;

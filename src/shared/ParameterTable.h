@@ -65,6 +65,9 @@ struct ParameterSpec
     const char* hostUnit;
     // Beside a knob, or the names of the choices.
     std::vector<std::string> labels;
+
+    // A choice's highest index: its value times this is the choice made.
+    int lastChoice() const { return (int) labels.size() - 1; }
 };
 
 const ParameterSpec& parameterSpec (int index);

@@ -25,7 +25,7 @@ juce::String parameterText (int index, float value)
     {
         case ParameterSpec::Kind::choice:
         {
-            const auto last = (int) spec.labels.size() - 1;
+            const auto last = spec.lastChoice();
             return spec.labels[(size_t) juce::jlimit (0, last, juce::roundToInt (shown * last))];
         }
         case ParameterSpec::Kind::toggle: return spec.labels[shown > 0.5 ? 1 : 0];
