@@ -29,6 +29,7 @@ const std::string masterOptions =
     "  --format wav|aiff|flac|mp3  default from OUTPUT's extension (.wav, .aif/.aiff, .flac, .mp3), else wav\n"
     "  --mp3 cbr320|v0         MP3 at a constant 320 kbit/s (default) or at LAME's best variable quality;\n"
     "                          MP3 holds 48 kHz at most and takes no --bits or --dither\n"
+    "  --codec-safe            turn a lossy file down and encode it again until it decodes under the ceiling\n"
     "  --dither none|rectangular|triangular|powr2   default none; 32 bits are never dithered\n"
     "  --selection START:END   process and write only this part, as fractions 0..1 of the track\n"
     "  --quiet                 no progress display on standard error (warnings are still shown)\n"

@@ -24,6 +24,7 @@ struct MasterOptions
     int oversampling = 1;
     MasteringOptions::TruePeakMode truePeakMode = MasteringOptions::TruePeakMode::scale;
     std::optional<bool> removeDcOffset;                     // none: as the clean options imply
+    bool codecSafe = false;                                  // a lossy file turned down until it decodes under the ceiling
     bool quiet = false;
     bool verbose = false;
 };

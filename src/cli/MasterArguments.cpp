@@ -180,6 +180,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
                 return usageError ("--selection " + value + " is empty: END must lie after START");
             options.selection = std::make_pair (*start, *end);
         }
+        else if (argument == "--codec-safe")
+            options.codecSafe = true;
         else if (argument == "--quiet")
             options.quiet = true;
         else if (argument == "--verbose")

@@ -188,19 +188,35 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (! mastered.track)
         return fail ("cannot master '" + input + "': " + processor.jobFailureReason.toStdString() + "; nothing was written");
 
-    const auto range = processedRange (processor, *mastered.track);
-    const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
-    if (written.failed() && session.interrupted)
-        return session.interruptedRun();
-    if (written.failed())
-        return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
-
-    const auto analysis = readBack (output, options.exportSettings.format, session.interrupted);
-    if (! analysis)
+    auto range = processedRange (processor, *mastered.track);
+    const auto ceiling = (double) session.parameters[MasteringParameter::ceiling];
+    const auto lossy = isLossy (options.exportSettings.format);
+    std::optional<TrackAnalysis> analysis;
+    // --codec-safe turns the whole master down by what the codec added
+    // (and a little more), and encodes it again, until it decodes under the
+    // ceiling; a few rounds always do.
+    double turnedDownDb = 0.0;
+    for (int round = 0; round == 0 || (options.codecSafe && lossy && analysis->truePeakDbtp > ceiling && round < 4); ++round)
     {
-        // What cannot be read back is no master to leave under its name.
-        output.deleteFile();
-        return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
+        if (round > 0)
+        {
+            const auto down = analysis->truePeakDbtp - ceiling + 0.05;
+            range.applyGain (juce::Decibels::decibelsToGain ((float) -down));
+            turnedDownDb += down;
+        }
+        const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
+        if (written.failed() && session.interrupted)
+            return session.interruptedRun();
+        if (written.failed())
+            return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
+
+        analysis = readBack (output, options.exportSettings.format, session.interrupted);
+        if (! analysis)
+        {
+            // What cannot be read back is no master to leave under its name.
+            output.deleteFile();
+            return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
+        }
     }
     session.written.push_back (shownOutput);
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
@@ -210,11 +226,13 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
               << std::endl;
     if (mastered.shortfall)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': " << *mastered.shortfall << "\n";
-    const auto ceiling = (double) session.parameters[MasteringParameter::ceiling];
-    if (isLossy (options.exportSettings.format) && analysis->truePeakDbtp > ceiling)
+    if (turnedDownDb > 0.0)
+        std::cerr << "velmora-cli: '" << shownOutput << "': turned down by " << formatLevel (turnedDownDb, "dB")
+                  << " so that it decodes under the ceiling\n";
+    if (lossy && analysis->truePeakDbtp > ceiling)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "' decodes to a true peak of " << formatLevel (analysis->truePeakDbtp, "dBTP")
                   << ", over the " << formatLevel (ceiling, "dB") << " ceiling; a ceiling of "
-                  << formatLevel (std::floor ((2.0 * ceiling - analysis->truePeakDbtp - 0.1) * 100.0) / 100.0, "dB") << " keeps it under\n";
+                  << formatLevel (std::floor ((2.0 * ceiling - analysis->truePeakDbtp - 0.1) * 100.0) / 100.0, "dB") << " keeps it under (--codec-safe turns it down until it does)\n";
     else if (analysis->truePeakDbtp > 0.0)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': its true peak is " << formatLevel (analysis->truePeakDbtp, "dBTP")
                   << ", above full scale (--true-peak on keeps it under the ceiling)\n";
