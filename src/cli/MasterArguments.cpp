@@ -72,7 +72,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference"
                              || argument == "--preset" || argument == "--set" || argument == "--ceiling" || argument == "--true-peak"
                              || argument == "--oversample" || argument == "--remove-dc"
-                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--mp3" || argument == "--dither"
+                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--mp3" || argument == "--opus-bitrate" || argument == "--dither"
                              || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
             return usageError (argument + " needs a value");
@@ -154,7 +154,14 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         {
             format = trackFormatNamed (value);
             if (! format)
-                return usageError ("--format takes wav, aiff, flac or mp3");
+                return usageError ("--format takes wav, aiff, flac, mp3 or opus");
+        }
+        else if (argument == "--opus-bitrate")
+        {
+            const auto kilobits = finiteNumber (value);
+            if (! kilobits || ! inRange (*kilobits, 32.0, 512.0))
+                return usageError ("--opus-bitrate takes 32 to 512 (kbit/s)");
+            options.exportSettings.opusBitrate = (int) std::lround (*kilobits * 1000.0);
         }
         else if (argument == "--mp3")
         {
@@ -206,7 +213,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         const auto extension = pathText (std::filesystem::path (options.output).extension().string());
         const auto named = trackFormatOfExtension (extension);
         if (extension.isNotEmpty() && ! named)
-            return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac, .mp3)");
+            return usageError ("OUTPUT's extension " + extension.toStdString() + " names no format this tool writes (.wav, .aif, .aiff, .flac, .mp3, .opus)");
         if (named && format && *named != *format)
             return usageError ("OUTPUT's extension " + extension.toStdString() + " contradicts --format");
         format = format ? format : named;

@@ -8,6 +8,7 @@
 #include "engine/parameters/ControlValues.h"
 #include "shared/Diagnostics.h"
 #include "engine/parameters/PresetParameters.h"
+#include "engine/track/OpusReader.h"
 #include "engine/analysis/TrackMeasurement.h"
 #include "engine/reference/ReferenceTrack.h"
 #include "persistence/AppData.h"
@@ -53,11 +54,16 @@ std::string formatDuration (double seconds)
     return text;
 }
 
-// The written file as a player hears it: a lossy one through the load's own
-// decoders, which take the encoder's delay and padding off.
+// The written file as a player hears it: a lossy one through decoders that
+// take the encoder's delay and padding off (the load's own for MP3).
 std::optional<TrackAnalysis> readBack (const juce::File& output, TrackFormat format, const std::atomic<bool>& interrupted)
 {
-    if (! isLossy (format))
+    if (format == TrackFormat::opus)
+    {
+        const auto reader = openOpusReader (output);
+        return reader != nullptr ? analyseAudioReader (*reader, &interrupted) : std::nullopt;
+    }
+    if (format != TrackFormat::mp3)
         return analyseAudioFile (output);
     auto measurement = measureTrackFile (output, {}, interrupted, [] (float) {});
     return measurement.track ? std::optional<TrackAnalysis> (measurement.track->analysis) : std::nullopt;

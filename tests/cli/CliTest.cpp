@@ -1,5 +1,6 @@
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/analysis/TrackMeasurement.h"
+#include "engine/track/OpusReader.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/PresetStore.h"
@@ -165,29 +166,37 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
     EXPECT_EQ (reader->lengthInSamples, 48000);
 }
 
-// An MP3 is reported as it decodes, delay and padding taken off. A decoded
-// true peak over the ceiling is said, with the ceiling that keeps it under;
-// --codec-safe turns the master down until it decodes under the ceiling.
-TEST_F (Cli, AnMp3IsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
+// MP3 and Opus are reported as they decode, delay and padding taken off. A
+// decoded true peak over the ceiling is said, with the ceiling that keeps
+// it under; --codec-safe turns the master down until it decodes under it.
+TEST_F (Cli, ALossyFileIsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
 {
     AudioFixtures::write (input, broadbandNoise (0.5f, 3.0, 44100.0), 44100.0);
-    const auto output = folder.file ("song.mp3");
-    for (const auto codecSafe : { false, true })
+    const struct
     {
-        juce::StringArray arguments { "master", input.getFullPathName(), "-o", output.getFullPathName(), "--ceiling", "-0.1", "--quiet" };
-        if (codecSafe)
-            arguments.add ("--codec-safe");
-        const auto run = runCli (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_TRUE (run.output.startsWith (output.getFullPathName() + ": 0:03.000, 44100 Hz")) << run.output;
-        EXPECT_EQ (run.output.contains ("over the -0.10 dB ceiling; a ceiling of -"), ! codecSafe) << run.output;
-        EXPECT_EQ (run.output.contains ("so that it decodes under the ceiling"), codecSafe) << run.output;
+        const char* name;
+        const char* rate;
+    } formats[] = { { "song.mp3", "44100 Hz" }, { "song.opus", "48000 Hz" } };
+    for (const auto& format : formats)
+        for (const auto codecSafe : { false, true })
+        {
+            const auto output = folder.file (format.name);
+            juce::StringArray arguments { "master", input.getFullPathName(), "-o", output.getFullPathName(), "--ceiling", "-0.1", "--quiet" };
+            if (codecSafe)
+                arguments.add ("--codec-safe");
+            const auto run = runCli (arguments);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (run.output.startsWith (output.getFullPathName() + ": 0:03.000, " + format.rate)) << run.output;
+            EXPECT_EQ (run.output.contains ("over the -0.10 dB ceiling; a ceiling of -"), ! codecSafe) << run.output;
+            EXPECT_EQ (run.output.contains ("so that it decodes under the ceiling"), codecSafe) << run.output;
 
-        const std::atomic<bool> interrupted { false };
-        const auto decoded = measureTrackFile (output, {}, interrupted, [] (float) {});
-        ASSERT_TRUE (decoded.track);
-        EXPECT_EQ (decoded.track->analysis.truePeakDbtp <= -0.1, codecSafe) << decoded.track->analysis.truePeakDbtp;
-    }
+            const auto reader = juce::String (format.name).endsWith (".opus") ? openOpusReader (output) : nullptr;
+            const std::atomic<bool> interrupted { false };
+            const auto decoded = reader != nullptr ? analyseAudioReader (*reader)
+                                                   : measureTrackFile (output, {}, interrupted, [] (float) {}).track.value().analysis;
+            ASSERT_TRUE (decoded);
+            EXPECT_EQ (decoded->truePeakDbtp <= -0.1, codecSafe) << format.name << ": " << decoded->truePeakDbtp;
+        }
 }
 
 TEST_F (Cli, ASelectionWritesOnlyTheProcessedPart)

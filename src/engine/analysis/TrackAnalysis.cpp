@@ -96,18 +96,22 @@ std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->sampleRate <= 0.0)
-        return std::nullopt;
+    return reader != nullptr ? analyseAudioReader (*reader, interrupted) : std::nullopt;
+}
 
-    const auto channels = (int) reader->numChannels;
-    TrackAnalyser analyser (reader->sampleRate, channels);
+std::optional<TrackAnalysis> analyseAudioReader (juce::AudioFormatReader& reader, const std::atomic<bool>* interrupted)
+{
+    if (reader.sampleRate <= 0.0 || reader.numChannels == 0)
+        return std::nullopt;
+    const auto channels = (int) reader.numChannels;
+    TrackAnalyser analyser (reader.sampleRate, channels);
     juce::AudioBuffer<float> block (channels, blockFrames);
-    for (juce::int64 start = 0; start < reader->lengthInSamples; start += blockFrames)
+    for (juce::int64 start = 0; start < reader.lengthInSamples; start += blockFrames)
     {
         if (interrupted != nullptr && interrupted->load())
             return std::nullopt;
-        const auto count = (int) std::min<juce::int64> (blockFrames, reader->lengthInSamples - start);
-        if (! reader->read (&block, 0, count, start, true, true))
+        const auto count = (int) std::min<juce::int64> (blockFrames, reader.lengthInSamples - start);
+        if (! reader.read (&block, 0, count, start, true, true))
             return std::nullopt;
         analyser.add (block, 0, count);
     }

@@ -14,7 +14,7 @@ int encodedBound (int frames)
 }
 
 Mp3Writer::Mp3Writer (juce::OutputStream* stream, double rate, int channels, Mode mode)
-    : juce::AudioFormatWriter (stream, "MP3", rate, (unsigned int) channels, 32)
+    : LossyWriter (stream, "MP3", rate, (unsigned int) channels, 32)
 {
     usesFloatingPointData = true;
     lame = lame_init();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "LossyWriter.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ typedef struct lame_global_struct lame_global_flags;
 // encoder's delay and padding, so that a decoder gives back exactly the
 // frames written, with no gap between tracks. The stream must be able to
 // seek back: that frame is written last. 8 to 48 kHz, one or two channels.
-class Mp3Writer : public juce::AudioFormatWriter
+class Mp3Writer : public LossyWriter
 {
 public:
     enum class Mode
@@ -24,13 +24,13 @@ public:
     Mp3Writer (juce::OutputStream* stream, double sampleRate, int channels, Mode mode);
     ~Mp3Writer() override;
 
-    bool isReady() const noexcept { return ready; }
+    bool isReady() const noexcept override { return ready; }
     static bool takesSampleRate (double sampleRate);
 
     bool write (const int** samples, int numSamples) override;
 
     // Ends the stream and writes the LAME/Xing frame; false when a write failed.
-    bool finish();
+    bool finish() override;
 
 private:
     bool writeEncoded (int bytes);

@@ -1,11 +1,17 @@
 #include "TrackWriter.h"
 
+#include "OpusWriter.h"
 #include "PcmWavWriter.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/FileReplacement.h"
 
 namespace
 {
+std::unique_ptr<juce::AudioFormatWriter> readyOrNone (std::unique_ptr<LossyWriter> writer)
+{
+    return writer->isReady() ? std::move (writer) : nullptr;
+}
+
 // Takes ownership of `stream` when it returns a writer.
 std::unique_ptr<juce::AudioFormatWriter> writerFor (const ExportSettings& settings, juce::OutputStream* stream,
                                                     double sampleRate, int channels)
@@ -18,11 +24,8 @@ std::unique_ptr<juce::AudioFormatWriter> writerFor (const ExportSettings& settin
         case TrackFormat::flac:
             return std::unique_ptr<juce::AudioFormatWriter> (juce::FlacAudioFormat().createWriterFor (
                 stream, sampleRate, (unsigned int) channels, settings.bitDepth, {}, 0));
-        case TrackFormat::mp3:
-        {
-            auto writer = std::make_unique<Mp3Writer> (stream, sampleRate, channels, settings.mp3Mode);
-            return writer->isReady() ? std::move (writer) : nullptr;
-        }
+        case TrackFormat::mp3: return readyOrNone (std::make_unique<Mp3Writer> (stream, sampleRate, channels, settings.mp3Mode));
+        case TrackFormat::opus: return readyOrNone (std::make_unique<OpusWriter> (stream, sampleRate, channels, settings.opusBitrate));
         case TrackFormat::wav: break;
     }
     return std::make_unique<PcmWavWriter> (stream, sampleRate, channels, settings.bitDepth);
@@ -35,6 +38,7 @@ std::optional<TrackFormat> trackFormatNamed (const std::string& name)
     if (name == "aiff") return TrackFormat::aiff;
     if (name == "flac") return TrackFormat::flac;
     if (name == "mp3") return TrackFormat::mp3;
+    if (name == "opus") return TrackFormat::opus;
     return std::nullopt;
 }
 
@@ -45,6 +49,7 @@ std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension
     if (lower == ".aif" || lower == ".aiff") return TrackFormat::aiff;
     if (lower == ".flac") return TrackFormat::flac;
     if (lower == ".mp3") return TrackFormat::mp3;
+    if (lower == ".opus") return TrackFormat::opus;
     return std::nullopt;
 }
 
@@ -55,6 +60,7 @@ juce::String extensionOf (TrackFormat format)
         case TrackFormat::aiff: return ".aiff";
         case TrackFormat::flac: return ".flac";
         case TrackFormat::mp3: return ".mp3";
+        case TrackFormat::opus: return ".opus";
         case TrackFormat::wav: break;
     }
     return ".wav";
@@ -62,7 +68,7 @@ juce::String extensionOf (TrackFormat format)
 
 bool isLossy (TrackFormat format)
 {
-    return format == TrackFormat::mp3;
+    return format == TrackFormat::mp3 || format == TrackFormat::opus;
 }
 
 juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target)
@@ -129,8 +135,8 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
         if (progress != nullptr)
             progress->store ((float) (start + count) / (float) frames, std::memory_order_relaxed);
     }
-    if (auto* mp3 = dynamic_cast<Mp3Writer*> (writer.get()); mp3 != nullptr && ! mp3->finish())
-        return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the MP3 stream could not be ended");
+    if (auto* lossy = dynamic_cast<LossyWriter*> (writer.get()); lossy != nullptr && ! lossy->finish())
+        return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the audio could not be encoded");
     writer.reset(); // completes the header and flushes
 
     if (wasInterrupted())

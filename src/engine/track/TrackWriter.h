@@ -15,14 +15,15 @@ enum class TrackFormat
     wav,
     aiff,
     flac,
-    mp3
+    mp3,
+    opus
 };
 
-// "wav", "aiff", "flac" or "mp3".
+// "wav", "aiff", "flac", "mp3" or "opus".
 std::optional<TrackFormat> trackFormatNamed (const std::string& name);
-// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac, .mp3.
+// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac, .mp3, .opus.
 std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension);
-// ".wav", ".aiff", ".flac" or ".mp3".
+// ".wav", ".aiff", ".flac", ".mp3" or ".opus".
 juce::String extensionOf (TrackFormat format);
 
 // A lossy format is encoded from the float samples: no bit depth, no dither.
@@ -34,6 +35,7 @@ struct ExportSettings
     TrackFormat format = TrackFormat::wav;
     DitherType dither = DitherType::none;
     Mp3Writer::Mode mp3Mode = Mp3Writer::Mode::cbr320;
+    int opusBitrate = 160000; // bits a second
 };
 
 // Whether the settings and the place can take a track at all, so a long job

@@ -1,4 +1,5 @@
 #include "engine/analysis/TrackMeasurement.h"
+#include "engine/track/OpusReader.h"
 #include "engine/track/TrackWriter.h"
 #include "support/AudioFixtures.h"
 
@@ -6,7 +7,19 @@
 
 namespace
 {
-// The file as the load decodes it.
+// An Opus file as it decodes, at 48 kHz.
+juce::AudioBuffer<float> decodedOpus (const juce::File& file)
+{
+    const auto reader = openOpusReader (file);
+    EXPECT_NE (reader, nullptr);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+// An MP3 file as the load decodes it.
 juce::AudioBuffer<float> decoded (const juce::File& file)
 {
     const std::atomic<bool> interrupted { false };
@@ -58,6 +71,38 @@ TEST (Mp3Delivery, DecodesToTheFramesWrittenNoneAddedNoneShifted)
         ASSERT_EQ (heard.getNumSamples(), track.getNumSamples());
         ASSERT_EQ (heard.getNumChannels(), c.channels);
         EXPECT_LT (differenceDb (track, heard), -30.0);
+    }
+}
+
+// Opus decodes at 48 kHz: a 48 kHz master comes back frame for frame, in
+// place; another rate comes back as long in time, to the frame at 48 kHz.
+TEST (OpusDelivery, DecodesToTheMastersDurationNoGapAdded)
+{
+    const struct
+    {
+        double rate;
+        int channels;
+    } cases[] = { { 48000.0, 2 }, { 48000.0, 1 }, { 44100.0, 2 } };
+
+    AudioFixtures::ScratchFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        const auto track = AudioFixtures::tone (c.channels, (int) c.rate * 2 + 1237, c.rate, 0.4f);
+        ExportSettings settings;
+        settings.format = TrackFormat::opus;
+        const auto file = folder.file ("Master.opus");
+        ASSERT_TRUE (writeProcessedTrack (track, c.rate, settings, file).wasOk());
+
+        const auto heard = decodedOpus (file);
+        ASSERT_EQ (heard.getNumChannels(), c.channels);
+        const auto expectedFrames = (double) track.getNumSamples() * 48000.0 / c.rate;
+        EXPECT_NEAR (heard.getNumSamples(), expectedFrames, 1.0);
+        if (c.rate == 48000.0)
+        {
+            EXPECT_LT (differenceDb (track, heard), -25.0);
+        }
+        EXPECT_NEAR (heard.getRMSLevel (0, 0, heard.getNumSamples()), track.getRMSLevel (0, 0, track.getNumSamples()), 0.01f);
     }
 }
 
