@@ -31,6 +31,8 @@ const std::string masterOptions =
     "  --mp3 cbr320|v0         MP3 at a constant 320 kbit/s (default) or at LAME's best variable quality;\n"
     "                          MP3 holds 48 kHz at most and takes no --bits or --dither\n"
     "  --opus-bitrate KBPS     Opus at 32..512 kbit/s (default 160); Opus decodes at 48 kHz\n"
+    "  --tag KEY=VALUE         title, artist, album, track or isrc, written into the file (Vorbis comments\n"
+    "                          in FLAC and Opus, ID3v2.4 in MP3 and AIFF, LIST/INFO in WAV); may be repeated\n"
     "  --codec-safe            turn a lossy file down and encode it again until it decodes under the ceiling\n"
     "  --dither none|rectangular|triangular|powr2   default none; 32 bits are never dithered\n"
     "  --selection START:END   process and write only this part, as fractions 0..1 of the track\n"

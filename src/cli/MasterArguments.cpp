@@ -72,7 +72,7 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
         const auto takesValue = argument == "-o" || argument == "-O" || argument == "--target-lufs" || argument == "--reference"
                              || argument == "--preset" || argument == "--set" || argument == "--ceiling" || argument == "--true-peak"
                              || argument == "--oversample" || argument == "--remove-dc"
-                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--mp3" || argument == "--opus-bitrate" || argument == "--dither"
+                             || argument == "--rate" || argument == "--bits" || argument == "--format" || argument == "--mp3" || argument == "--opus-bitrate" || argument == "--tag" || argument == "--dither"
                              || argument == "--selection";
         if (takesValue && i + 1 >= arguments.size())
             return usageError (argument + " needs a value");
@@ -186,6 +186,11 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
             if (*start == *end)
                 return usageError ("--selection " + value + " is empty: END must lie after START");
             options.selection = std::make_pair (*start, *end);
+        }
+        else if (argument == "--tag")
+        {
+            if (const auto problem = options.exportSettings.tags.set (value))
+                return usageError ("--tag: " + *problem);
         }
         else if (argument == "--codec-safe")
             options.codecSafe = true;

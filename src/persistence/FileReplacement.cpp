@@ -117,7 +117,7 @@ void ReplacementFile::openTemporary()
 {
     // Created with the usual permissions less the umask, like any new file.
     const auto folder = folderOf (target).getFullPathName();
-    descriptor = open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    descriptor = open (folder.toRawUTF8(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     unnamed = descriptor >= 0;
     if (unnamed)
         return;
@@ -132,7 +132,7 @@ void ReplacementFile::openTemporary()
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
         temporary = siblingOf (target, hiddenSiblingName (random));
-        descriptor = open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
@@ -184,6 +184,25 @@ juce::Result ReplacementFile::failure() const
 std::unique_ptr<juce::OutputStream> ReplacementFile::createStream()
 {
     return std::make_unique<Stream> (*this);
+}
+
+juce::Result ReplacementFile::edit (const std::function<bool (int descriptor)>& change)
+{
+    if (firstError != 0)
+        return failure();
+    // A duplicate shares the file's position: it is put at the start, where
+    // an editor expects to begin reading.
+    const auto own = dup (descriptor);
+    if (own < 0)
+        fail (errno);
+    else if (lseek (own, 0, SEEK_SET) != 0)
+    {
+        fail (errno);
+        close (own);
+    }
+    else if (! change (own))
+        return juce::Result::fail ("the file could not be changed");
+    return failure();
 }
 
 juce::Result ReplacementFile::commit()

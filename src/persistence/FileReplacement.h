@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 // A file's new contents, written so that a crash, a full disk, a write error
@@ -27,6 +28,11 @@ public:
     // A stream into the temporary file, able to seek back (audio writers
     // rewrite their header). It must be gone before `commit`.
     std::unique_ptr<juce::OutputStream> createStream();
+
+    // Lets `change` read and rewrite the temporary file (tags written after
+    // the audio, say) through a descriptor of its own, which it closes; no
+    // stream may be open meanwhile. Fails unless `change` says it succeeded.
+    juce::Result edit (const std::function<bool (int descriptor)>& change);
 
     // Moves the complete temporary file over the target.
     juce::Result commit();

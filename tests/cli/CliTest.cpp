@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "overwritesInput", { "master", "IN", "-o", "IN" }, 1, "would overwrite the input" },
                                              UsageCase { "mp3At96k", { "master", "IN", "-o", "DIR/o.mp3", "--rate", "96000" }, 1, "MP3 holds 48 kHz at most" },
                                              UsageCase { "unknownMp3Mode", { "master", "IN", "-o", "DIR/o.mp3", "--mp3", "v2" }, 2, "--mp3 takes cbr320 or v0" },
+                                             UsageCase { "badIsrc", { "master", "IN", "-o", "DIR/o.flac", "--tag", "isrc=12" }, 2, "--tag: an ISRC is twelve characters" },
                                              UsageCase { "unknownPreset", { "master", "IN", "-o", "DIR/o.wav", "--preset", "Loud" }, 1, "no preset named 'Loud'" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 

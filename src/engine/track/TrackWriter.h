@@ -1,33 +1,13 @@
 #pragma once
 
 #include "Dither.h"
-
-#include <atomic>
-#include <optional>
-#include <string>
+#include "Mp3Writer.h"
+#include "TrackFormat.h"
+#include "TrackTags.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "Mp3Writer.h"
-
-enum class TrackFormat
-{
-    wav,
-    aiff,
-    flac,
-    mp3,
-    opus
-};
-
-// "wav", "aiff", "flac", "mp3" or "opus".
-std::optional<TrackFormat> trackFormatNamed (const std::string& name);
-// From a file extension with its dot, in any case: .wav, .aif/.aiff, .flac, .mp3, .opus.
-std::optional<TrackFormat> trackFormatOfExtension (const juce::String& extension);
-// ".wav", ".aiff", ".flac", ".mp3" or ".opus".
-juce::String extensionOf (TrackFormat format);
-
-// A lossy format is encoded from the float samples: no bit depth, no dither.
-bool isLossy (TrackFormat format);
+#include <atomic>
 
 struct ExportSettings
 {
@@ -36,6 +16,7 @@ struct ExportSettings
     DitherType dither = DitherType::none;
     Mp3Writer::Mode mp3Mode = Mp3Writer::Mode::cbr320;
     int opusBitrate = 160000; // bits a second
+    TrackTags tags {};
 };
 
 // Whether the settings and the place can take a track at all, so a long job
