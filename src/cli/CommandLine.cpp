@@ -22,6 +22,8 @@ const std::string masterOptions =
     "  --remove-dc on|off      take out a DC offset before the dynamics (default: on with --oversample 2|4\n"
     "                          or --true-peak limit, else off)\n"
     "  --target-lufs L         bring the written integrated loudness to L (-30..-5 LUFS), the ceiling kept\n"
+    "  --album-gain            with --target-lufs: the loudest INPUT goes to the target and the others\n"
+    "                          keep their loudness relative to it, as the sources have it\n"
     "  --reference REF         master to REF: its tonal balance and width, measured on the master, and\n"
     "                          its loudness (unless --target-lufs gives another), the ceiling kept\n"
     "  --rate same|44100|48000|88200|96000   processing rate (default: same)\n"
@@ -40,7 +42,9 @@ const std::string masterOptions =
     "  --verbose               also the engine's diagnostic lines, on standard error\n"
     "  --                      ends the options: what follows is a file name, even -x.wav\n";
 const std::string analyzeOptions = "Options of analyze: --json prints one JSON array; --quiet shows no progress;\n"
-                                   "  --reference REF compares each FILE with REF: loudness (LU), tone per octave band\n"
+                                   "  --album-gain            with --target-lufs: the loudest INPUT goes to the target and the others\n"
+    "                          keep their loudness relative to it, as the sources have it\n"
+    "  --reference REF compares each FILE with REF: loudness (LU), tone per octave band\n"
                                    "  from 31.5 Hz to 16 kHz over the loud passages and width (side to mid), in dB.\n";
 const std::string exitStatus =
     "Exit status: 0 done, 1 run-time error (any input of several), 2 usage error,\n"

@@ -20,6 +20,7 @@ struct MasterOptions
     ExportSettings exportSettings;
     std::optional<std::pair<double, double>> selection;     // fractions of the track
     std::optional<double> targetLufs;                      // the written file's integrated loudness
+    bool albumGain = false;                                 // the loudest input to targetLufs, the others as far under it as they are
     std::optional<std::string> reference;                  // each input is mastered to it
     int oversampling = 1;
     MasteringOptions::TruePeakMode truePeakMode = MasteringOptions::TruePeakMode::scale;

@@ -192,6 +192,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
             if (const auto problem = options.exportSettings.tags.set (value))
                 return usageError ("--tag: " + *problem);
         }
+        else if (argument == "--album-gain")
+            options.albumGain = true;
         else if (argument == "--codec-safe")
             options.codecSafe = true;
         else if (argument == "--quiet")
@@ -206,6 +208,8 @@ ParsedCommandLine parseMasterArguments (const std::vector<std::string>& argument
 
     if (options.inputs.empty())
         return usageError ("master needs an INPUT file");
+    if (options.albumGain && ! options.targetLufs)
+        return usageError ("--album-gain needs --target-lufs: the album's loudest track goes to it");
     if (options.output.empty() == options.outputFolder.empty())
         return usageError ("master needs either -o OUTPUT (one input) or -O FOLDER");
     if (! options.output.empty() && options.inputs.size() > 1)

@@ -8,6 +8,7 @@
 #include "engine/parameters/ControlValues.h"
 #include "shared/Diagnostics.h"
 #include "engine/parameters/PresetParameters.h"
+#include "engine/processor/AlbumGain.h"
 #include "engine/track/OpusReader.h"
 #include "engine/analysis/TrackMeasurement.h"
 #include "engine/reference/ReferenceTrack.h"
@@ -158,8 +159,8 @@ std::optional<std::string> overwrittenFile (const MasterOptions& options, const 
     return std::nullopt;
 }
 
-// Loads, masters and writes one input. Gives the exit status for it.
-int masterOne (Session& session, const std::string& input, const juce::File& output)
+// Loads, masters (to `target`, if any) and writes one input. Gives the exit status for it.
+int masterOne (Session& session, const std::string& input, const juce::File& output, std::optional<double> target)
 {
     const auto& options = session.options;
     auto& processor = *session.processor;
@@ -188,7 +189,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
         processor.selectionEnd = options.selection->second;
     }
 
-    const auto mastered = masterTowards (options.targetLufs, session.processor, session.parameters, session.interrupted, session.progress);
+    const auto mastered = masterTowards (target, session.processor, session.parameters, session.interrupted, session.progress);
     if (session.interrupted)
         return session.interruptedRun();
     if (! mastered.track)
@@ -228,7 +229,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
               << formatLevel (analysis->samplePeakDbfs, "dBFS") << ", true peak " << formatLevel (analysis->truePeakDbtp, "dBTP") << ", "
               << (analysis->integratedLufs ? formatLevel (*analysis->integratedLufs, "LUFS") : std::string ("no loudness"))
-              << (options.targetLufs || options.reference ? ", " + std::to_string (mastered.passes) + (mastered.passes == 1 ? " pass" : " passes") : std::string())
+              << (target || options.reference ? ", " + std::to_string (mastered.passes) + (mastered.passes == 1 ? " pass" : " passes") : std::string())
               << std::endl;
     if (mastered.shortfall)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': " << *mastered.shortfall << "\n";
@@ -247,11 +248,11 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
 
 // masterOne, with memory or threads running out turned into a failure of
 // this input alone: the batch goes on with the next.
-int masterGuarded (Session& session, const std::string& input, const juce::File& output)
+int masterGuarded (Session& session, const std::string& input, const juce::File& output, std::optional<double> target)
 {
     try
     {
-        return masterOne (session, input, output);
+        return masterOne (session, input, output, target);
     }
     catch (const std::bad_alloc&)
     {
@@ -304,16 +305,36 @@ int runMasterCommand (const MasterOptions& options, const std::atomic<bool>& int
         processor->reference = load.reference;
     }
 
+    std::vector<std::optional<double>> targets (options.inputs.size(), options.targetLufs);
+    if (options.albumGain)
+    {
+        std::vector<std::optional<double>> loudness;
+        for (const auto& input : options.inputs)
+        {
+            const auto measured = measureTrackFile (fileFromArgument (input), {}, interrupted,
+                                                    [&] (float share) { progress.show ("Measuring " + input, share); });
+            loudness.push_back (measured.track ? measured.track->analysis.integratedLufs : std::nullopt);
+        }
+        progress.finish();
+        if (interrupted)
+        {
+            std::cerr << "velmora-cli: interrupted; nothing was written\n";
+            return interruptedStatus;
+        }
+        targets = albumTargets (loudness, *options.targetLufs);
+    }
+
     Session session { options, processor, parameters, interrupted, progress, {} };
     std::vector<juce::File> outputs;
     auto anyFailed = false;
-    for (const auto& input : options.inputs)
+    for (size_t index = 0; index < options.inputs.size(); ++index)
     {
+        const auto& input = options.inputs[index];
         const auto output = outputFor (options, input);
         // Two inputs of one name in a batch would write the same file.
         const auto earlier = std::any_of (outputs.begin(), outputs.end(), [&output] (const juce::File& other) { return namesOneFile (other, output); });
         outputs.push_back (output);
-        const auto status = ! earlier ? masterGuarded (session, input, output)
+        const auto status = ! earlier ? masterGuarded (session, input, output, targets[index])
                                       : fail ("'" + input + "' would overwrite the output of an earlier input, '" + output.getFullPathName().toStdString() + "'");
         if (status == interruptedStatus)
             return status;

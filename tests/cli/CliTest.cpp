@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, CliErrors,
                                              UsageCase { "overwritesInput", { "master", "IN", "-o", "IN" }, 1, "would overwrite the input" },
                                              UsageCase { "mp3At96k", { "master", "IN", "-o", "DIR/o.mp3", "--rate", "96000" }, 1, "MP3 holds 48 kHz at most" },
                                              UsageCase { "unknownMp3Mode", { "master", "IN", "-o", "DIR/o.mp3", "--mp3", "v2" }, 2, "--mp3 takes cbr320 or v0" },
+                                             UsageCase { "albumGainWithoutTarget", { "master", "IN", "-O", "DIR", "--album-gain" }, 2, "--album-gain needs --target-lufs" },
                                              UsageCase { "badIsrc", { "master", "IN", "-o", "DIR/o.flac", "--tag", "isrc=12" }, 2, "--tag: an ISRC is twelve characters" },
                                              UsageCase { "unknownPreset", { "master", "IN", "-o", "DIR/o.wav", "--preset", "Loud" }, 1, "no preset named 'Loud'" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
@@ -198,6 +199,36 @@ TEST_F (Cli, ALossyFileIsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
             ASSERT_TRUE (decoded);
             EXPECT_EQ (decoded->truePeakDbtp <= -0.1, codecSafe) << format.name << ": " << decoded->truePeakDbtp;
         }
+}
+
+// Album gain: the loudest source goes to the target and the others keep
+// their distance under it, as the sources have it.
+TEST_F (Cli, AlbumGainKeepsTheSourcesRelativeLoudnessWithTheLoudestAtTheTarget)
+{
+    const std::pair<const char*, float> sources[] = { { "one.wav", 0.2f }, { "two.wav", 0.4f }, { "three.wav", 0.1f } };
+    juce::StringArray arguments { "master" };
+    std::vector<double> sourceLoudness;
+    for (const auto& [name, level] : sources)
+    {
+        const auto track = broadbandNoise (level, 6.0, 44100.0);
+        AudioFixtures::write (folder.file (name), track, 44100.0);
+        sourceLoudness.push_back (*integratedLoudnessOf (track, 44100.0));
+        arguments.add (folder.file (name).getFullPathName());
+    }
+    const auto mastered = folder.file ("mastered");
+    ASSERT_TRUE (mastered.createDirectory());
+    arguments.addArray ({ "-O", mastered.getFullPathName(), "--album-gain", "--target-lufs", "-12", "--quiet" });
+    const auto run = runCli (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto loudest = *std::max_element (sourceLoudness.begin(), sourceLoudness.end());
+    for (size_t i = 0; i < std::size (sources); ++i)
+    {
+        const auto name = juce::String (sources[i].first).upToFirstOccurrenceOf (".", false, false) + ".velmora.wav";
+        const auto analysis = analyseAudioFile (mastered.getChildFile (name));
+        ASSERT_TRUE (analysis && analysis->integratedLufs) << name;
+        EXPECT_NEAR (*analysis->integratedLufs, -12.0 - (loudest - sourceLoudness[i]), 0.3) << name;
+    }
 }
 
 TEST_F (Cli, ASelectionWritesOnlyTheProcessedPart)
