@@ -42,9 +42,7 @@ const std::string masterOptions =
     "  --verbose               also the engine's diagnostic lines, on standard error\n"
     "  --                      ends the options: what follows is a file name, even -x.wav\n";
 const std::string analyzeOptions = "Options of analyze: --json prints one JSON array; --quiet shows no progress;\n"
-                                   "  --album-gain            with --target-lufs: the loudest INPUT goes to the target and the others\n"
-    "                          keep their loudness relative to it, as the sources have it\n"
-    "  --reference REF compares each FILE with REF: loudness (LU), tone per octave band\n"
+                                   "  --reference REF compares each FILE with REF: loudness (LU), tone per octave band\n"
                                    "  from 31.5 Hz to 16 kHz over the loud passages and width (side to mid), in dB.\n";
 const std::string exitStatus =
     "Exit status: 0 done, 1 run-time error (any input of several), 2 usage error,\n"
