@@ -9,7 +9,7 @@
 #include "shared/Diagnostics.h"
 #include "engine/parameters/PresetParameters.h"
 #include "engine/processor/AlbumGain.h"
-#include "engine/track/OpusReader.h"
+#include "engine/analysis/DeliveredTrack.h"
 #include "engine/analysis/TrackMeasurement.h"
 #include "engine/reference/ReferenceTrack.h"
 #include "persistence/AppData.h"
@@ -53,21 +53,6 @@ std::string formatDuration (double seconds)
     char text[32];
     std::snprintf (text, sizeof (text), "%lld:%02lld.%03lld", totalMs / 60000, (totalMs / 1000) % 60, totalMs % 1000);
     return text;
-}
-
-// The written file as a player hears it: a lossy one through decoders that
-// take the encoder's delay and padding off (the load's own for MP3).
-std::optional<TrackAnalysis> readBack (const juce::File& output, TrackFormat format, const std::atomic<bool>& interrupted)
-{
-    if (format == TrackFormat::opus)
-    {
-        const auto reader = openOpusReader (output);
-        return reader != nullptr ? analyseAudioReader (*reader, &interrupted) : std::nullopt;
-    }
-    if (format != TrackFormat::mp3)
-        return analyseAudioFile (output);
-    auto measurement = measureTrackFile (output, {}, interrupted, [] (float) {});
-    return measurement.track ? std::optional<TrackAnalysis> (measurement.track->analysis) : std::nullopt;
 }
 
 // Warnings always, the engine's other lines only when asked for.
@@ -217,7 +202,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
         if (written.failed())
             return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
 
-        analysis = readBack (output, options.exportSettings.format, session.interrupted);
+        analysis = analyseDeliveredFile (output, options.exportSettings.format);
         if (! analysis)
         {
             // What cannot be read back is no master to leave under its name.
@@ -239,7 +224,7 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     if (lossy && analysis->truePeakDbtp > ceiling)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "' decodes to a true peak of " << formatLevel (analysis->truePeakDbtp, "dBTP")
                   << ", over the " << formatLevel (ceiling, "dB") << " ceiling; a ceiling of "
-                  << formatLevel (std::floor ((2.0 * ceiling - analysis->truePeakDbtp - 0.1) * 100.0) / 100.0, "dB") << " keeps it under (--codec-safe turns it down until it does)\n";
+                  << formatLevel (codecSafeCeiling (ceiling, analysis->truePeakDbtp), "dB") << " keeps it under (--codec-safe turns it down until it does)\n";
     else if (analysis->truePeakDbtp > 0.0)
         std::cerr << "velmora-cli: warning: '" << shownOutput << "': its true peak is " << formatLevel (analysis->truePeakDbtp, "dBTP")
                   << ", above full scale (--true-peak on keeps it under the ceiling)\n";

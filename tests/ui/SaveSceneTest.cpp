@@ -1,4 +1,6 @@
 #include "ScreenDriver.h"
+#include "engine/analysis/DeliveredTrack.h"
+#include "engine/parameters/MasteringParameters.h"
 #include "engine/processor/ProcessorTypeI.h"
 #include "support/AudioFixtures.h"
 #include "ui/export/SaveScene.h"
@@ -107,7 +109,7 @@ TEST_F (SaveScreen, TheConfirmedFileIsWrittenInTheTypeItsNameSays)
         { "Out.AIF", "wav", "Out.AIF", "AIFF file" },
         { "Out.WAV", "aiff", "Out.WAV", "WAV file" },
         { "Out.velmora", "aiff", "Out.velmora.aiff", "AIFF file" },
-        { "Out.mp3", "wav", "Out.mp3.wav", "WAV file" },
+        { "Out.ogg", "wav", "Out.ogg.wav", "WAV file" },
         { "Out.flac", "aiff", "Out.flac", "FLAC file" },
     };
     for (const auto& c : cases)
@@ -201,4 +203,41 @@ TEST_F (SaveScreen, ALongSaveShowsItsProgressAndCancelLeavesNothing)
     EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "no hidden partial file either";
     EXPECT_TRUE (scene.saveButton.isEnabled());
     EXPECT_FALSE (scene.cancelButton.isVisible());
+}
+
+// MP3 and Opus take no bit depth or dither. A master whose decoded true peak
+// passes the ceiling is saved and said to, with the ceiling that keeps it under.
+TEST_F (SaveScreen, ALossyFileTakesNoDepthOrDitherAndSaysWhenItDecodesOverTheCeiling)
+{
+    const auto before = readMasteringParameters();
+    auto values = before;
+    values[MasteringParameter::ceiling] = -1.0f;
+    writeMasteringParameters (values);
+    // Full-band noise at the ceiling, as a loud master is: encoding lifts its peaks.
+    auto loud = std::make_shared<juce::AudioBuffer<float>> (2, 48000);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < loud->getNumSamples(); ++i)
+            loud->setSample (c, i, juce::Decibels::decibelsToGain (-1.0f) * (random.nextBool() ? 1.0f : -1.0f));
+    processor->setProcessedBuffer (loud, 48000.0);
+
+    for (auto* type : { &scene.mp3Button, &scene.opusButton })
+    {
+        click (*type);
+        EXPECT_FALSE (scene.bits16Button.isEnabled() || scene.bits24Button.isEnabled() || scene.bits32Button.isEnabled());
+        EXPECT_FALSE (scene.ditherBox.isEnabled());
+        const auto name = juce::String ("Out") + (type == &scene.mp3Button ? ".mp3" : ".opus");
+        scene.setVisible (true);
+        scene.fileChosen (folder.file (name));
+        ASSERT_TRUE (writingEnds());
+        const auto decoded = analyseDeliveredFile (folder.file (name), *trackFormatOfExtension (name.fromLastOccurrenceOf (".", true, false)));
+        ASSERT_TRUE (decoded) << name;
+        EXPECT_NEAR (decoded->seconds, 1.0, 1.0e-4) << name;
+        ASSERT_TRUE (runUntil ([] { return findAlert ("Saved over the ceiling") != nullptr; }));
+        EXPECT_TRUE (alertMessage ("Saved over the ceiling").contains ("over the -1.00 dB ceiling")) << alertMessage ("Saved over the ceiling");
+        closeAllAlerts();
+    }
+    click (scene.wavButton);
+    EXPECT_TRUE (scene.bits16Button.isEnabled() && scene.bits32Button.isEnabled() && scene.ditherBox.isEnabled());
+    writeMasteringParameters (before);
 }

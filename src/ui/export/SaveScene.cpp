@@ -1,5 +1,7 @@
 #include "SaveScene.h"
 
+#include "engine/analysis/DeliveredTrack.h"
+#include "engine/parameters/MasteringParameters.h"
 #include "persistence/FileIdentity.h"
 #include "ui/widgets/FileDialogFocus.h"
 
@@ -16,8 +18,10 @@ SaveScene::SaveScene()
     wavButton.setUp (".wav", this, true);
     aiffButton.setUp (".aiff", this);
     flacButton.setUp (".flac", this);
+    mp3Button.setUp (".mp3", this);
+    opusButton.setUp (".opus", this);
     addAndMakeVisible (ditherLabel);
-    for (auto* button : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton, &flacButton })
+    for (auto* button : choiceButtons())
         addAndMakeVisible (*button);
 
     ditherBox.addItem ("None", 1);
@@ -64,11 +68,12 @@ void SaveScene::resized()
     area.removeFromTop (20);
     fileTypeLabel.setBounds (area.removeFromTop (30));
     row = area.removeFromTop (25);
-    wavButton.setBounds (row.removeFromLeft (100));
-    row.removeFromLeft (5);
-    aiffButton.setBounds (row.removeFromLeft (100));
-    row.removeFromLeft (5);
-    flacButton.setBounds (row.removeFromLeft (100));
+    // The lossy types narrower, so that all five fit the strip.
+    for (const auto& [button, width] : { std::pair { &wavButton, 100 }, { &aiffButton, 100 }, { &flacButton, 100 }, { &mp3Button, 60 }, { &opusButton, 60 } })
+    {
+        button->setBounds (row.removeFromLeft (width));
+        row.removeFromLeft (5);
+    }
     area.removeFromTop (25);
     row = area.removeFromTop (30);
     saveButton.setBounds (row.removeFromLeft (100));
@@ -91,14 +96,28 @@ void SaveScene::closeButtonClicked (VLCloseButton*)
     setVisible (false);
 }
 
+std::array<VLButton*, 8> SaveScene::choiceButtons()
+{
+    return { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton, &flacButton, &mp3Button, &opusButton };
+}
+
+void SaveScene::enableChoicesForFormat()
+{
+    const auto lossy = isLossy (currentSettings().format);
+    bits16Button.setEnabled (! lossy);
+    bits24Button.setEnabled (! lossy);
+    bits32Button.setEnabled (fileFormat == "wav");
+    // 32-bit files are never dithered; the box keeps its choice for later.
+    ditherBox.setEnabled (! lossy && bitDepth != 32);
+}
+
 void SaveScene::chooseBitDepth (int depth)
 {
     bitDepth = depth;
     bits16Button.isActive = depth == 16;
     bits24Button.isActive = depth == 24;
     bits32Button.isActive = depth == 32;
-    // 32-bit files are never dithered; the box keeps its choice for later.
-    ditherBox.setEnabled (depth != 32);
+    enableChoicesForFormat();
 }
 
 void SaveScene::chooseFormat (const juce::String& format)
@@ -107,10 +126,11 @@ void SaveScene::chooseFormat (const juce::String& format)
     wavButton.isActive = format == "wav";
     aiffButton.isActive = format == "aiff";
     flacButton.isActive = format == "flac";
-    // Only WAV holds 32 bits: the choice is not offered for the others.
-    bits32Button.setEnabled (format == "wav");
+    mp3Button.isActive = format == "mp3";
+    opusButton.isActive = format == "opus";
     if (format != "wav" && bitDepth == 32)
         chooseBitDepth (24);
+    enableChoicesForFormat();
 }
 
 void SaveScene::buttonClicked (VLButton* button)
@@ -136,8 +156,12 @@ void SaveScene::buttonClicked (VLButton* button)
         chooseFormat ("aiff");
     else if (button == &flacButton)
         chooseFormat ("flac");
+    else if (button == &mp3Button)
+        chooseFormat ("mp3");
+    else if (button == &opusButton)
+        chooseFormat ("opus");
 
-    for (auto* choice : { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton, &flacButton })
+    for (auto* choice : choiceButtons())
         choice->updateColours();
 
     if (button != &saveButton)
@@ -193,9 +217,9 @@ void SaveScene::fileChosen (const juce::File& chosen)
     // The file written is the one the dialog confirmed when its name says a
     // type this screen writes at the chosen depth; any other name gets the
     // chosen type's extension, and the question about replacing is asked
-    // again for it. The screen offers no lossy format yet.
+    // again for it.
     const auto typed = trackFormatOfExtension (chosen.getFileExtension());
-    const auto writable = typed && ! isLossy (*typed) && (*typed == TrackFormat::wav || bitDepth != 32);
+    const auto writable = typed && (*typed == TrackFormat::wav || isLossy (*typed) || bitDepth != 32);
     const auto target = writable ? chosen : chosen.getSiblingFile (chosen.getFileName() + "." + fileFormat);
     const auto format = writable ? *typed : currentSettings().format;
     if (target == chosen || ! target.exists())
@@ -232,16 +256,23 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
     writtenShare = 0.0f;
     writingTo = target;
     cancelled = false;
-    writing.start ([this, processed = processor->getProcessedTrack(), settings, target] (const std::atomic<bool>& stop) -> std::optional<juce::Result>
-                   { return writeProcessedTrack (*processed.buffer, processed.sampleRate, settings, target, &stop, &writtenShare); });
+    ceilingOfWrite = readMasteringParameters()[MasteringParameter::ceiling];
+    writing.start ([this, processed = processor->getProcessedTrack(), settings, target] (const std::atomic<bool>& stop) -> std::optional<Outcome>
+                   {
+                       Outcome outcome { writeProcessedTrack (*processed.buffer, processed.sampleRate, settings, target, &stop, &writtenShare), {} };
+                       if (outcome.result.wasOk() && isLossy (settings.format))
+                           if (const auto decoded = analyseDeliveredFile (target, settings.format))
+                               outcome.decodedTruePeak = decoded->truePeakDbtp;
+                       return outcome;
+                   });
     showWriting (true);
     startTimer (50);
 }
 
 void SaveScene::timerCallback()
 {
-    const auto written = writing.takeResult();
-    if (! written)
+    const auto outcome = writing.takeResult();
+    if (! outcome)
     {
         progressLabel.setText ("SAVING " + juce::String (juce::roundToInt (100.0f * writtenShare.load())) + " %", juce::dontSendNotification);
         return;
@@ -249,18 +280,25 @@ void SaveScene::timerCallback()
     stopTimer();
     const auto target = std::exchange (writingTo, juce::File());
     showWriting (false);
-    if (written->failed() && std::exchange (cancelled, false))
+    const auto& written = outcome->result;
+    if (written.failed() && std::exchange (cancelled, false))
     {
         progressLabel.setText ("Save cancelled: nothing was written.", juce::dontSendNotification);
         progressLabel.setVisible (true);
         return;
     }
-    if (written->failed())
+    if (written.failed())
     {
-        showFailure ("Could not save " + target.getFullPathName() + ": " + written->getErrorMessage() + ".");
+        showFailure ("Could not save " + target.getFullPathName() + ": " + written.getErrorMessage() + ".");
         return;
     }
     setVisible (false);
+    if (const auto peak = outcome->decodedTruePeak; peak && *peak > ceilingOfWrite)
+        juce::AlertWindow::showMessageBoxAsync (
+            juce::MessageBoxIconType::InfoIcon, "Saved over the ceiling",
+            target.getFileName() + " decodes to a true peak of " + juce::String (*peak, 2) + " dBTP, over the " + juce::String (ceilingOfWrite, 2)
+                + " dB ceiling: lossy encoding raises peaks. Processed with a ceiling of "
+                + juce::String (codecSafeCeiling (ceilingOfWrite, *peak), 2) + " dB, it decodes under it.");
     if (onSaved)
         onSaved (target);
 }
@@ -276,14 +314,12 @@ void SaveScene::cancelWriting()
 
 void SaveScene::showWriting (bool shown)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &bits16Button, &bits24Button, &bits32Button, &wavButton, &aiffButton,
-                                                                 &flacButton, &ditherBox, &saveButton, &closeButton })
+    for (auto* button : choiceButtons())
+        button->setEnabled (! shown);
+    for (auto* control : std::initializer_list<juce::Component*> { &ditherBox, &saveButton, &closeButton })
         control->setEnabled (! shown);
     if (! shown)
-    {
-        bits32Button.setEnabled (fileFormat == "wav");
-        ditherBox.setEnabled (bitDepth != 32);
-    }
+        enableChoicesForFormat();
     cancelButton.setVisible (shown);
     cancelButton.setEnabled (shown);
     progressLabel.setVisible (shown);

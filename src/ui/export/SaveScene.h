@@ -7,8 +7,13 @@
 #include "ui/widgets/VLButton.h"
 #include "ui/widgets/VLCloseButton.h"
 
+#include <array>
+#include <optional>
+
 // The overlay in which the processed track is written to disk: bit depth,
-// dither and file type, then SAVE and a "Save as" dialog. The file is
+// dither and file type (MP3 and Opus among them), then SAVE and a "Save as"
+// dialog. A lossy file that decodes over the ceiling is said to, with the
+// ceiling that keeps it under. The file is
 // written on a worker, its progress shown, and CANCEL stops it with nothing
 // left behind; the window stays responsive meanwhile. A file is written
 // whole or not at all; a failure is shown and the screen stays open.
@@ -40,7 +45,7 @@ public:
     juce::Label bitDepthLabel { {}, "Target bitrate:" };
     VLButton bits16Button, bits24Button, bits32Button;
     juce::Label fileTypeLabel { {}, "Target file type:" };
-    VLButton wavButton, aiffButton, flacButton;
+    VLButton wavButton, aiffButton, flacButton, mp3Button, opusButton;
     juce::Label ditherLabel { {}, "Target dithering:" };
     juce::ComboBox ditherBox;
     VLButton saveButton, cancelButton;
@@ -57,7 +62,18 @@ public:
     void cancelWriting();
 
 private:
+    // What a write gives: its result and, for a lossy file, the true peak
+    // it decodes to.
+    struct Outcome
+    {
+        juce::Result result;
+        std::optional<double> decodedTruePeak;
+    };
+
+    std::array<VLButton*, 8> choiceButtons();
     void chooseBitDepth (int depth);
+    // Bit depth and dither mean nothing to a lossy file; only WAV holds 32 bits.
+    void enableChoicesForFormat();
     void chooseFormat (const juce::String& format);
     void showFailure (const juce::String& message);
     // Starts writing the processed track into `target` in `format`, or says why not.
@@ -65,7 +81,8 @@ private:
     void timerCallback() override;
     void showWriting (bool writing);
 
-    BackgroundWork<juce::Result> writing;
+    BackgroundWork<Outcome> writing;
+    float ceilingOfWrite = 0.0f;
     std::atomic<float> writtenShare { 0.0f };
     juce::File writingTo;
     bool cancelled = false;
