@@ -55,6 +55,18 @@ TEST (TrackTags, EveryFormatCarriesTitleArtistAlbumTrackAndIsrc)
         EXPECT_EQ (propertyOf (properties, "ALBUM"), juce::String::fromUTF8 ("Öresund"));
         EXPECT_EQ (propertyOf (properties, "TRACKNUMBER"), "3");
         EXPECT_EQ (propertyOf (properties, "ISRC"), c.holdsIsrc ? "GBAYE2500001" : "");
+        if (c.format == TrackFormat::wav)
+        {
+            // In the broadcast extension's description instead, a version 1 bext of 602 bytes.
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            const auto* begin = static_cast<const char*> (bytes.getData());
+            const auto* chunk = std::search (begin, begin + bytes.getSize(), "bext", "bext" + 4);
+            ASSERT_NE (chunk, begin + bytes.getSize());
+            EXPECT_EQ (juce::ByteOrder::littleEndianInt (chunk + 4), 602u);
+            EXPECT_EQ (juce::String (chunk + 8, 17), "ISRC:GBAYE2500001");
+            EXPECT_EQ (juce::String (chunk + 8 + 256, 10), "Velmora II");
+        }
 
         const std::atomic<bool> interrupted { false };
         const auto opus = c.format == TrackFormat::opus ? openOpusReader (file) : nullptr;

@@ -19,11 +19,28 @@ juce::uint32 speakerMask (unsigned int channels)
 }
 
 bool writeChunkName (juce::OutputStream& out, const char* name) { return out.write (name, 4); }
+
+// EBU Tech 3285: Description, Originator, OriginatorReference, date, time,
+// TimeReference, Version, UMID, the loudness of version 2, reserved.
+constexpr size_t bextBytes = 256 + 32 + 32 + 10 + 8 + 8 + 2 + 64 + 10 + 180;
+constexpr size_t bextVersionOffset = 256 + 32 + 32 + 10 + 8 + 8;
+
+juce::MemoryBlock broadcastExtensionFor (const juce::String& description)
+{
+    juce::MemoryBlock body (bextBytes, true);
+    auto* bytes = static_cast<char*> (body.getData());
+    description.copyToUTF8 (bytes, 256);
+    juce::String ("Velmora II").copyToUTF8 (bytes + 256, 32);
+    bytes[bextVersionOffset] = 1;
+    return body;
+}
 }
 
-PcmWavWriter::PcmWavWriter (juce::OutputStream* destination, double rate, int channels, int bits)
+PcmWavWriter::PcmWavWriter (juce::OutputStream* destination, double rate, int channels, int bits, const juce::String& broadcastDescription)
     : juce::AudioFormatWriter (destination, "WAV file", rate, (unsigned int) channels, (unsigned int) bits)
 {
+    if (broadcastDescription.isNotEmpty())
+        broadcastExtension = broadcastExtensionFor (broadcastDescription);
     jassert (bits == 16 || bits == 24 || bits == 32);
     headerPosition = output->getPosition();
     failed = ! writeHeader();
@@ -80,7 +97,8 @@ bool PcmWavWriter::writeHeader()
         return false;
 
     const juce::uint32 formatBytes = extensible() ? 40 : 16;
-    const auto headerBytes = (juce::uint64) (12 + 8 + ds64Bytes + 8 + formatBytes + 8);
+    const auto extensionBytes = broadcastExtension.isEmpty() ? 0 : 8 + broadcastExtension.getSize();
+    const auto headerBytes = (juce::uint64) (12 + 8 + ds64Bytes + 8 + formatBytes + extensionBytes + 8);
     const auto riffBytes = headerBytes - 8 + dataBytes + (dataBytes & 1);
     const auto rf64 = riffBytes > riffLimit;
     const auto bytesPerFrame = numChannels * bitsPerSample / 8;
@@ -108,5 +126,8 @@ bool PcmWavWriter::writeHeader()
              && out.writeShort ((short) bitsPerSample) // all bits are valid
              && out.writeInt ((int) speakerMask (numChannels))
              && out.write (pcmSubFormat, sizeof (pcmSubFormat));
+    if (! broadcastExtension.isEmpty())
+        ok = ok && writeChunkName (out, "bext") && out.writeInt ((int) broadcastExtension.getSize())
+             && out.write (broadcastExtension.getData(), broadcastExtension.getSize());
     return ok && writeChunkName (out, "data") && out.writeInt ((int) (rf64 ? riffLimit : dataBytes));
 }

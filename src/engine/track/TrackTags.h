@@ -23,6 +23,6 @@ struct TrackTags
 
 // Writes `tags` into the complete file open at `descriptor`, which it
 // closes: Vorbis comments in FLAC and Opus, ID3v2.4 in MP3 and AIFF, a
-// LIST/INFO chunk in WAV (which has no field for an ISRC). False when the
-// file could not be read or saved.
+// LIST/INFO chunk in WAV (whose ISRC the writer put in its bext chunk).
+// False when the file could not be read or saved.
 bool writeTrackTags (int descriptor, TrackFormat format, const TrackTags& tags);

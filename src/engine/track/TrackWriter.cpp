@@ -28,7 +28,9 @@ std::unique_ptr<juce::AudioFormatWriter> writerFor (const ExportSettings& settin
         case TrackFormat::opus: return readyOrNone (std::make_unique<OpusWriter> (stream, sampleRate, channels, settings.opusBitrate));
         case TrackFormat::wav: break;
     }
-    return std::make_unique<PcmWavWriter> (stream, sampleRate, channels, settings.bitDepth);
+    // WAV's INFO chunk has no field for an ISRC: broadcast tools read it from bext.
+    const auto isrc = settings.tags.isrc;
+    return std::make_unique<PcmWavWriter> (stream, sampleRate, channels, settings.bitDepth, isrc.isEmpty() ? juce::String() : "ISRC:" + isrc);
 }
 }
 
