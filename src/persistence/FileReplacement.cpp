@@ -40,7 +40,7 @@ bool writeAll (int descriptor, const char* data, size_t size)
 }
 
 // Buffered, as audio writers write a few bytes at a time.
-class ReplacementFile::Stream : public juce::OutputStream
+class ReplacementFile::Stream final : public juce::OutputStream
 {
 public:
     explicit Stream (ReplacementFile& owner) : file (owner) {}

@@ -11,7 +11,7 @@ typedef struct lame_global_struct lame_global_flags;
 // encoder's delay and padding, so that a decoder gives back exactly the
 // frames written, with no gap between tracks. The stream must be able to
 // seek back: that frame is written last. 8 to 48 kHz, one or two channels.
-class Mp3Writer : public LossyWriter
+class Mp3Writer final : public LossyWriter
 {
 public:
     enum class Mode

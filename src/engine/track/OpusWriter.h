@@ -10,7 +10,7 @@ struct OggOpusEnc;
 // Any input rate: Opus decodes at 48 kHz, and the stream's pre-skip and
 // last granule give a decoder exactly the master's duration, no gap added.
 // One or two channels.
-class OpusWriter : public LossyWriter
+class OpusWriter final : public LossyWriter
 {
 public:
     // Takes ownership of `stream`; check isReady() before writing.

@@ -227,15 +227,19 @@ void SaveScene::fileChosen (const juce::File& chosen)
         writeTo (target, format);
         return;
     }
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace file",
-                                        target.getFileName() + " already exists in " + target.getParentDirectory().getFullPathName()
-                                            + ". Replace it?",
-                                        "Replace", "Cancel", this,
-                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SaveScene> (this), target, format] (int result)
-                                                                             {
-                                                                                 if (result == 1 && safeThis != nullptr)
-                                                                                     safeThis->writeTo (target, format);
-                                                                             }));
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("Replace file")
+                             .withMessage (target.getFileName() + " already exists in " + target.getParentDirectory().getFullPathName()
+                                           + ". Replace it?")
+                             .withButton ("Replace")
+                             .withButton ("Cancel")
+                             .withAssociatedComponent (this);
+    juce::AlertWindow::showAsync (options, [safeThis = juce::Component::SafePointer<SaveScene> (this), target, format] (int result)
+                                  {
+                                      if (result == 1 && safeThis != nullptr)
+                                          safeThis->writeTo (target, format);
+                                  });
 }
 
 void SaveScene::writeTo (const juce::File& target, TrackFormat format)
