@@ -184,31 +184,34 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     const auto ceiling = (double) session.parameters[MasteringParameter::ceiling];
     const auto lossy = isLossy (options.exportSettings.format);
     std::optional<TrackAnalysis> analysis;
-    // --codec-safe turns the whole master down by what the codec added
-    // (and a little more), and encodes it again, until it decodes under the
-    // ceiling; a few rounds always do.
-    double turnedDownDb = 0.0;
-    for (int round = 0; round == 0 || (options.codecSafe && lossy && analysis->truePeakDbtp > ceiling && round < 4); ++round)
+    // Writes the master and reads it back; the exit status when either fails.
+    const auto writeAndReadBack = [&]() -> std::optional<int>
     {
-        if (round > 0)
-        {
-            const auto down = analysis->truePeakDbtp - ceiling + 0.05;
-            range.applyGain (juce::Decibels::decibelsToGain ((float) -down));
-            turnedDownDb += down;
-        }
         const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
         if (written.failed() && session.interrupted)
             return session.interruptedRun();
         if (written.failed())
             return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
-
         analysis = analyseDeliveredFile (output, options.exportSettings.format);
-        if (! analysis)
-        {
-            // What cannot be read back is no master to leave under its name.
-            output.deleteFile();
-            return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
-        }
+        if (analysis)
+            return std::nullopt;
+        // What cannot be read back is no master to leave under its name.
+        output.deleteFile();
+        return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
+    };
+    if (const auto status = writeAndReadBack())
+        return *status;
+    // --codec-safe turns the whole master down by what the codec added (and
+    // a little more) and encodes it again, until it decodes under the
+    // ceiling; a round or two always do.
+    double turnedDownDb = 0.0;
+    for (int round = 1; options.codecSafe && lossy && analysis->truePeakDbtp > ceiling && round < 4; ++round)
+    {
+        const auto down = analysis->truePeakDbtp - ceiling + 0.05;
+        range.applyGain (juce::Decibels::decibelsToGain ((float) -down));
+        turnedDownDb += down;
+        if (const auto status = writeAndReadBack())
+            return *status;
     }
     session.written.push_back (shownOutput);
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
