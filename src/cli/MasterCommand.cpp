@@ -10,6 +10,7 @@
 #include "engine/parameters/PresetParameters.h"
 #include "engine/processor/AlbumGain.h"
 #include "engine/analysis/DeliveredTrack.h"
+#include "engine/analysis/Delivery.h"
 #include "engine/analysis/TrackMeasurement.h"
 #include "engine/reference/ReferenceTrack.h"
 #include "persistence/AppData.h"
@@ -183,36 +184,16 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
     auto range = processedRange (processor, *mastered.track);
     const auto ceiling = (double) session.parameters[MasteringParameter::ceiling];
     const auto lossy = isLossy (options.exportSettings.format);
-    std::optional<TrackAnalysis> analysis;
-    // Writes the master and reads it back; the exit status when either fails.
-    const auto writeAndReadBack = [&]() -> std::optional<int>
-    {
-        const auto written = writeProcessedTrack (range, processor.targetSampleRate, options.exportSettings, output, &session.interrupted);
-        if (written.failed() && session.interrupted)
-            return session.interruptedRun();
-        if (written.failed())
-            return fail ("cannot write '" + shownOutput + "': " + written.getErrorMessage().toStdString());
-        analysis = analyseDeliveredFile (output, options.exportSettings.format);
-        if (analysis)
-            return std::nullopt;
-        // What cannot be read back is no master to leave under its name.
-        output.deleteFile();
+    const auto delivery = deliverMaster (range, processor.targetSampleRate, options.exportSettings, output, options.codecSafe, ceiling,
+                                         &session.interrupted);
+    if (delivery.wasInterrupted)
+        return session.interruptedRun();
+    if (delivery.written.failed())
+        return fail ("cannot write '" + shownOutput + "': " + delivery.written.getErrorMessage().toStdString());
+    if (delivery.unreadable)
         return fail ("'" + shownOutput + "' was written but cannot be read back, so it was removed");
-    };
-    if (const auto status = writeAndReadBack())
-        return *status;
-    // --codec-safe turns the whole master down by what the codec added (and
-    // a little more) and encodes it again, until it decodes under the
-    // ceiling; a round or two always do.
-    double turnedDownDb = 0.0;
-    for (int round = 1; options.codecSafe && lossy && analysis->truePeakDbtp > ceiling && round < 4; ++round)
-    {
-        const auto down = analysis->truePeakDbtp - ceiling + 0.05;
-        range.applyGain (juce::Decibels::decibelsToGain ((float) -down));
-        turnedDownDb += down;
-        if (const auto status = writeAndReadBack())
-            return *status;
-    }
+    const auto& analysis = delivery.analysis;
+    const auto turnedDownDb = delivery.turnedDownDb;
     session.written.push_back (shownOutput);
     std::cout << shownOutput << ": " << formatDuration (analysis->seconds) << ", " << (int) analysis->sampleRate << " Hz, peak "
               << formatLevel (analysis->samplePeakDbfs, "dBFS") << ", true peak " << formatLevel (analysis->truePeakDbtp, "dBTP") << ", "

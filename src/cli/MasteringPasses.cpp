@@ -23,16 +23,10 @@ IProcessor::BufferPtr runJob (const std::shared_ptr<ProcessorTypeI>& processor, 
 }
 }
 
-juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track)
-{
-    const auto frames = processor.processedFrames (track.getNumSamples());
-    return juce::AudioBuffer<float> (track.getArrayOfWritePointers(), track.getNumChannels(), frames.getStart(), frames.getLength());
-}
-
 MasteringPasses masterTowards (std::optional<double> targetLufs, const std::shared_ptr<ProcessorTypeI>& processor,
                                const ParameterSet& parameters, const std::atomic<bool>& interrupted, ProgressDisplay& progress)
 {
-    writeMasteringParameters (parameters);
+    processor->jobParameters = parameters;
     processor->targetLoudness = targetLufs;
     MasteringPasses result;
     result.track = runJob (processor, interrupted, progress);

@@ -8,10 +8,6 @@
 #include <optional>
 #include <string>
 
-// The processed range of `track` alone, sharing its samples: what the
-// command line measures and writes, a selection without the silence around it.
-juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track);
-
 struct MasteringPasses
 {
     IProcessor::BufferPtr track; // null when no job finished

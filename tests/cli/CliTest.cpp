@@ -64,20 +64,6 @@ void waitUntilCaught (pid_t pid, int signal)
         juce::Thread::sleep (10);
 }
 
-// Broadband stereo, so that every octave holds more than the 16-bit floor.
-juce::AudioBuffer<float> broadbandNoise (float level, double seconds, double rate, float sideShare = 0.5f)
-{
-    juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
-    juce::Random random (7);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto shared = random.nextFloat() - 0.5f;
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, i, level * (shared + sideShare * (random.nextFloat() - 0.5f)));
-    }
-    return buffer;
-}
-
 class Cli : public ::testing::Test
 {
 protected:
@@ -173,7 +159,7 @@ TEST_F (Cli, MastersAndReportsOneSummaryLine)
 // it under; --codec-safe turns the master down until it decodes under it.
 TEST_F (Cli, ALossyFileIsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
 {
-    AudioFixtures::write (input, broadbandNoise (0.5f, 3.0, 44100.0), 44100.0);
+    AudioFixtures::write (input, AudioFixtures::broadbandNoise (0.5f, 3.0, 44100.0), 44100.0);
     const struct
     {
         const char* name;
@@ -210,7 +196,7 @@ TEST_F (Cli, AlbumGainKeepsTheSourcesRelativeLoudnessWithTheLoudestAtTheTarget)
     std::vector<double> sourceLoudness;
     for (const auto& [name, level] : sources)
     {
-        const auto track = broadbandNoise (level, 6.0, 44100.0);
+        const auto track = AudioFixtures::broadbandNoise (level, 6.0, 44100.0);
         AudioFixtures::write (folder.file (name), track, 44100.0);
         sourceLoudness.push_back (*integratedLoudnessOf (track, 44100.0));
         arguments.add (folder.file (name).getFullPathName());
@@ -636,9 +622,9 @@ TEST_F (Cli, NamesThatAreNotUtf8AreTakenAsGiven)
 TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
 {
     const auto reference = folder.file ("reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (reference, AudioFixtures::broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
     const auto quieter = folder.file ("quieter.wav");
-    ASSERT_TRUE (AudioFixtures::write (quieter, broadbandNoise (0.25f, 6.0, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (quieter, AudioFixtures::broadbandNoise (0.25f, 6.0, 44100.0), 44100.0));
 
     const auto json = runCli ({ "analyze", "--quiet", "--json", "--reference", reference.getFullPathName(), reference.getFullPathName(),
                                 quieter.getFullPathName() },
@@ -665,11 +651,11 @@ TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
     const auto brief = folder.file ("brief.wav");
     ASSERT_TRUE (AudioFixtures::write (brief, AudioFixtures::tone (2, 44100, 44100.0), 44100.0));
     const auto briefAndSlow = folder.file ("brief8k.wav");
-    ASSERT_TRUE (AudioFixtures::write (briefAndSlow, broadbandNoise (0.5f, 1.0, 8000.0), 8000.0));
+    ASSERT_TRUE (AudioFixtures::write (briefAndSlow, AudioFixtures::broadbandNoise (0.5f, 1.0, 8000.0), 8000.0));
     const auto silent = folder.file ("silent.wav");
     ASSERT_TRUE (AudioFixtures::write (silent, AudioFixtures::tone (2, 6 * 44100, 44100.0, 0.0f), 44100.0));
     const auto antiPhase = folder.file ("antiphase.wav");
-    auto cancelling = broadbandNoise (0.5f, 6.0, 44100.0, 0.0f);
+    auto cancelling = AudioFixtures::broadbandNoise (0.5f, 6.0, 44100.0, 0.0f);
     cancelling.applyGain (1, 0, cancelling.getNumSamples(), -1.0f);
     ASSERT_TRUE (AudioFixtures::write (antiPhase, cancelling, 44100.0));
     const std::pair<juce::File, const char*> refused[] = {
@@ -692,7 +678,7 @@ TEST_F (Cli, AnalyzeSaysHowFarEachTrackIsFromAReference)
 TEST_F (Cli, AnalyzeNamesWhatATrackLacksAgainstAReference)
 {
     const auto reference = folder.file ("reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (reference, AudioFixtures::broadbandNoise (0.5f, 6.0, 44100.0), 44100.0));
     const struct
     {
         const char* name;
@@ -704,7 +690,7 @@ TEST_F (Cli, AnalyzeNamesWhatATrackLacksAgainstAReference)
     } cases[] = {
         { "silent.wav", AudioFixtures::tone (2, 6 * 44100, 44100.0, 0.0f), 44100.0, "width silent, tone (dB at 31 Hz ... 16 kHz): silent silent", true, 10 },
         { "mono.wav", AudioFixtures::tone (1, 6 * 44100, 44100.0), 44100.0, "width mono, tone", true, 0 },
-        { "slow.wav", broadbandNoise (0.5f, 6.0, 8000.0), 8000.0, " no content no content\n", false, 2 },
+        { "slow.wav", AudioFixtures::broadbandNoise (0.5f, 6.0, 8000.0), 8000.0, " no content no content\n", false, 2 },
     };
     for (const auto& c : cases)
     {
@@ -727,10 +713,10 @@ TEST_F (Cli, AnalyzeNamesWhatATrackLacksAgainstAReference)
 TEST_F (Cli, MastersABatchToAReferencesLoudnessAndWidth)
 {
     const auto reference = folder.file ("reference.wav");
-    ASSERT_TRUE (AudioFixtures::write (reference, broadbandNoise (0.3f, 6.0, 48000.0, 0.2f), 48000.0));
+    ASSERT_TRUE (AudioFixtures::write (reference, AudioFixtures::broadbandNoise (0.3f, 6.0, 48000.0, 0.2f), 48000.0));
     const auto quiet = folder.file ("quiet.wav"), loud = folder.file ("loud.flac");
-    ASSERT_TRUE (AudioFixtures::write (quiet, broadbandNoise (0.05f, 8.0, 44100.0, 1.0f), 44100.0));
-    ASSERT_TRUE (AudioFixtures::write (loud, broadbandNoise (0.6f, 8.0, 44100.0), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (quiet, AudioFixtures::broadbandNoise (0.05f, 8.0, 44100.0, 1.0f), 44100.0));
+    ASSERT_TRUE (AudioFixtures::write (loud, AudioFixtures::broadbandNoise (0.6f, 8.0, 44100.0), 44100.0));
     const auto out = folder.file ("out");
     ASSERT_TRUE (out.createDirectory());
 

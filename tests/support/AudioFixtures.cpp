@@ -11,6 +11,19 @@ juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, flo
     return buffer;
 }
 
+juce::AudioBuffer<float> broadbandNoise (float level, double seconds, double rate, float sideShare)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
+    juce::Random random (7);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto shared = random.nextFloat() - 0.5f;
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, level * (shared + sideShare * (random.nextFloat() - 0.5f)));
+    }
+    return buffer;
+}
+
 namespace
 {
 std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)

@@ -8,6 +8,9 @@ namespace AudioFixtures
 // A sine per channel at 440 Hz × (channel + 1) and the given level.
 juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, float level = 0.5f);
 
+// Broadband stereo, so that every octave holds more than the 16-bit floor.
+juce::AudioBuffer<float> broadbandNoise (float level, double seconds, double rate, float sideShare = 0.5f);
+
 // Writes `buffer` as 16-bit integer PCM in the format the extension names:
 // .wav, .aif/.aiff, .flac, or .mp3 (through the lame encoder). True on success.
 bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);

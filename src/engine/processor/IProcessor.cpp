@@ -220,3 +220,9 @@ juce::Range<int> IProcessor::processedFrames (int length) const
     const auto end = (int) (length * processedEnd.load());
     return { start, std::max (start, end) };
 }
+
+juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track)
+{
+    const auto frames = processor.processedFrames (track.getNumSamples());
+    return juce::AudioBuffer<float> (track.getArrayOfWritePointers(), track.getNumChannels(), frames.getStart(), frames.getLength());
+}

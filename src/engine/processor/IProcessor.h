@@ -8,6 +8,7 @@
 #include "shared/SpinGate.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/Preset.h"
+#include "engine/parameters/MasteringParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -131,6 +132,9 @@ public:
     // a folder"); empty after a good load.
     juce::String loadFailureReason;
 
+    // The knobs, ceiling and TRUE PEAK a job masters with; none takes the
+    // controls' as they are when it starts. Set before the job is claimed.
+    std::optional<ParameterSet> jobParameters;
     // The integrated loudness a job brings its processed range to; none
     // leaves the chain as it is. Set before the job is claimed.
     std::optional<double> targetLoudness;
@@ -175,3 +179,7 @@ private:
     std::mutex listenerLock;
     ProcessorListener* listener = nullptr;
 };
+
+// The processed range of `track` alone, sharing its samples: what is
+// measured and written, a selection without the silence around it.
+juce::AudioBuffer<float> processedRange (const IProcessor& processor, IProcessor::Buffer& track);

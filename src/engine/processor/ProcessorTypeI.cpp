@@ -23,7 +23,7 @@ void ProcessorTypeI::runClaimedJob()
     auto finished = false;
     try
     {
-        const auto parameters = readMasteringParameters();
+        const auto parameters = jobParameters.value_or (readMasteringParameters());
         // A search's passes differ in the drive alone: the first keeps what
         // comes before it for the others. A new shaping of the input starts over.
         const auto options = masteringOptions;
