@@ -19,3 +19,8 @@ FileNameFields FileNameFields::fromPath (const juce::String& path)
     fields.fileBaseName = pathText (bytes.substr (nameStart, extensionStart - nameStart));
     return fields;
 }
+
+bool hasTrackExtension (const juce::String& path)
+{
+    return juce::StringArray { ".wav", ".aif", ".aiff", ".mp3", ".flac" }.contains (FileNameFields::fromPath (path).fileExtension.toLowerCase());
+}

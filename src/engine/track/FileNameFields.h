@@ -13,3 +13,7 @@ struct FileNameFields
 
     static FileNameFields fromPath (const juce::String& path);
 };
+
+// Whether a path's extension is one of the types a track is opened from,
+// in any case.
+bool hasTrackExtension (const juce::String& path);

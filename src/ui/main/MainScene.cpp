@@ -66,6 +66,7 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     setUpReference();
     addChildComponent (optionsScene);
     addChildComponent (saveScene);
+    setUpAlbum();
 
     updateWaveformAlphas();
     addKeyListener (this);
@@ -157,6 +158,9 @@ void MainScene::buildControls()
     styleComboBox (presetBox);
     presetBox.addListener (this);
 
+    addAndMakeVisible (albumButton);
+    setUpButton (albumButton, "ALBUM", this);
+
     for (auto* button : { &savePresetButton, &erasePresetButton })
     {
         addAndMakeVisible (*button);
@@ -246,6 +250,8 @@ void MainScene::resized()
     savePresetButton.setBounds (row.removeFromLeft (35));
     row.removeFromLeft (5);
     erasePresetButton.setBounds (row.removeFromLeft (35));
+    row.removeFromLeft (20);
+    albumButton.setBounds (row.removeFromLeft (60));
 
     browseButton.setBounds (header.removeFromRight (56));
     optionsButton.setBounds (header.removeFromRight (56));
@@ -272,7 +278,7 @@ void MainScene::resized()
     const auto boxInset = (int) (spare / -1.8);
     sampleRateBox.setBounds (strip.removeFromLeft (180).withTrimmedTop (-boxInset).withTrimmedBottom (-boxInset));
 
-    for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &optionsScene, &saveScene, &feedback })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &processingScene, &optionsScene, &saveScene, &albumScene, &feedback })
         overlay->setBounds (getLocalBounds());
     // Messages show over the waveforms, below their names, never over a control.
     feedback.messageArea = waveformArea.withTrimmedTop (22).withTrimmedBottom (2).reduced (-12, 0);

@@ -7,6 +7,7 @@
 #include "shared/ParameterTable.h"
 #include "UncoveredAreaRepainter.h"
 #include "shared/BackgroundWork.h"
+#include "ui/album/AlbumScene.h"
 #include "ui/export/SaveScene.h"
 #include "ui/overlays/InputDialogComponent.h"
 #include "ui/overlays/InstructionOverlay.h"
@@ -95,7 +96,7 @@ public:
     void selectStretch (double a, double b);
     void removeSelection();
 
-    // True while the save, options or processing screen covers this one.
+    // True while the save, options, album or processing screen covers this one.
     bool isCoveredByOverlay() const;
     void showRealTimeDisplayIfUncovered();
 
@@ -107,7 +108,7 @@ public:
 
     juce::Rectangle<int> headerArea, logoBackArea, waveformArea, knobArea, bottomArea, consoleArea;
     std::array<KnobGroup, knobCount> knobs;
-    VLButton processButton, saveButton, savePresetButton, erasePresetButton, truePeakButton;
+    VLButton processButton, saveButton, savePresetButton, erasePresetButton, truePeakButton, albumButton;
     juce::Label processModeLabel, realtimeModeLabel;
     Components::NToggle modeToggle { this };
     PlayerComponent player;
@@ -123,6 +124,7 @@ public:
     ProcessingScene processingScene;
     OptionsScene optionsScene { this };
     SaveScene saveScene;
+    AlbumScene albumScene;
     std::shared_ptr<ProcessorTypeI> processor;
     std::unique_ptr<InputDialogComponent> presetDialog;
     InstructionOverlayComponent dropInstruction;
@@ -137,6 +139,8 @@ public:
 
 private:
     void buildControls();
+    // The album screen masters with what the controls say when it starts.
+    void setUpAlbum();
     void handleStatusChange();
     void handleLoadResult();
     void pollWaveforms();
@@ -146,6 +150,9 @@ private:
     // The options screen's OVERSAMPLING and TRUE PEAK MODE, for PROCESS and
     // the realtime chain alike.
     void applyMasteringOptions();
+    MasteringOptions chosenMasteringOptions() const;
+    // The rate the box asks for; 0 keeps the track's own.
+    double chosenProcessingRate() const;
     // MATCH REFERENCE is on and a reference is held.
     bool isMatchingReference() const;
     // What PROCESS brings the master to, as a sentence for its confirmation.

@@ -81,6 +81,12 @@ void MainScene::buttonClicked (VLButton* button)
         saveScene.setVisible (true);
         saveScene.toFront (false);
     }
+    else if (button == &albumButton)
+    {
+        albumScene.setVisible (true);
+        albumScene.toFront (false);
+        showRealTimeDisplayIfUncovered();
+    }
     else if (button == &savePresetButton)
     {
         presetDialog = std::make_unique<InputDialogComponent>();
@@ -158,10 +164,8 @@ void MainScene::startProcessing()
         return;
     }
 
-    // Read by the job when its thread starts; 0 keeps the track's own rate.
-    static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
-    const auto id = sampleRateBox.getSelectedId();
-    processor->targetSampleRate = id >= 1 && id <= 5 ? ratesById[id] : 0.0;
+    // Read by the job when its thread starts.
+    processor->targetSampleRate = chosenProcessingRate();
     // A target wins; a matched reference gives the tone, the width, and the
     // loudness when there is no target.
     processor->reference = isMatchingReference() ? reference : nullptr;
@@ -189,7 +193,7 @@ void MainScene::showRealTimeDisplayIfUncovered()
 
 bool MainScene::isCoveredByOverlay() const
 {
-    return saveScene.isVisible() || optionsScene.isVisible() || processingScene.isVisible();
+    return saveScene.isVisible() || optionsScene.isVisible() || albumScene.isVisible() || processingScene.isVisible();
 }
 
 bool MainScene::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -321,8 +325,20 @@ void MainScene::removeSelection()
     compareLevels();
 }
 
+MasteringOptions MainScene::chosenMasteringOptions() const
+{
+    return MasteringOptions::clean (dynamicsOversampling,
+                                    truePeakLimits ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale);
+}
+
 void MainScene::applyMasteringOptions()
 {
-    processor->masteringOptions = MasteringOptions::clean (
-        dynamicsOversampling, truePeakLimits ? MasteringOptions::TruePeakMode::limit : MasteringOptions::TruePeakMode::scale);
+    processor->masteringOptions = chosenMasteringOptions();
+}
+
+double MainScene::chosenProcessingRate() const
+{
+    static constexpr double ratesById[] = { 0.0, 44100.0, 48000.0, 88200.0, 96000.0, 0.0 };
+    const auto id = sampleRateBox.getSelectedId();
+    return id >= 1 && id <= 5 ? ratesById[id] : 0.0;
 }

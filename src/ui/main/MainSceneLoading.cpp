@@ -17,11 +17,6 @@ juce::String droppedExtension (const juce::String& path)
     // Found in the bytes: JUCE's character positions go astray in names that are not UTF-8.
     return FileNameFields::fromPath (path).fileExtension.toLowerCase();
 }
-
-bool isSupportedExtension (const juce::String& extension)
-{
-    return juce::StringArray { ".wav", ".aif", ".aiff", ".mp3", ".flac" }.contains (extension);
-}
 }
 
 void MainScene::browseForFile()
@@ -57,7 +52,7 @@ void MainScene::openFile (const juce::File& file, bool fromDrop)
     const auto extension = droppedExtension (path);
     writeDiagnosticLine ("Ext: " + extension.toStdString());
 
-    if (! isSupportedExtension (extension))
+    if (! hasTrackExtension (path))
     {
         juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Drag and drop error", "File type not supported!");
         return;
