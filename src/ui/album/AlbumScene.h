@@ -108,11 +108,11 @@ private:
     std::vector<juce::String> statuses;
     bool mastersSaved = false;
 
-    // Declared before the workers, so that it outlives them.
+    // Declared before the workers, so that they outlive them.
     AlbumMastering mastering;
+    std::atomic<float> savedShare { 0.0f };
     BackgroundWork<std::vector<AlbumMaster>> processing;
     BackgroundWork<std::vector<SavedAlbumTrack>> saving;
-    std::atomic<float> savedShare { 0.0f };
     juce::File savingInto;
     Work working = Work::none;
     std::unique_ptr<juce::FileChooser> fileChooser;

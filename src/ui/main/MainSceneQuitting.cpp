@@ -1,4 +1,5 @@
-// What closing the window may lose: a running job, or a master never saved.
+// What closing the window may lose: a running job, or a master never saved,
+// the main screen's or the album's.
 #include "MainScene.h"
 
 void MainScene::askBeforeQuitting (std::function<void()> quit)
@@ -53,6 +54,28 @@ void MainScene::askBeforeQuitting (std::function<void()> quit)
                  // Quits once the master is written; a cancelled save stays.
                  quitAfterSave = quit;
                  buttonClicked (&saveButton);
+             });
+        return;
+    }
+
+    if (albumScene.isWorking() || albumScene.hasUnsavedMasters())
+    {
+        const auto working = albumScene.isWorking();
+        ask (juce::MessageBoxOptions()
+                 .withTitle (working ? "The album is being mastered" : "Discard the album's masters?")
+                 .withMessage (working ? "The album's tracks are still being mastered or saved. Quitting stops that; files already saved stay."
+                                       : "The album's masters have not been saved. They are lost if you quit now.")
+                 .withButton (working ? "Stop and quit" : "Discard")
+                 .withButton ("Show the album"),
+             [this, quit] (int result)
+             {
+                 if (result == 1)
+                 {
+                     albumScene.cancelWork();
+                     quit();
+                     return;
+                 }
+                 buttonClicked (&albumButton);
              });
         return;
     }
