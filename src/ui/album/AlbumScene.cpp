@@ -1,6 +1,8 @@
 #include "AlbumScene.h"
 
+#include "persistence/AppData.h"
 #include "ui/widgets/ComboBoxStyle.h"
+#include "ui/widgets/FileDialogFocus.h"
 #include "ui/widgets/MainSceneColours.h"
 
 namespace
@@ -203,7 +205,7 @@ void AlbumScene::buttonClicked (VLButton* button)
         return;
     const auto selected = trackList.getSelectedRow();
     if (button == &addButton)
-        launchChooser ("Add tracks to the album", album.tracks.empty() ? juce::File() : album.tracks.back().file.getParentDirectory(),
+        launchChooser ("Add tracks to the album", openDialogFolder(),
                        "*.wav;*.aif;*.aiff;*.mp3;*.flac",
                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -227,14 +229,14 @@ void AlbumScene::buttonClicked (VLButton* button)
                                saveAlbumInto (chooser.getResult());
                        });
     else if (button == &openListButton)
-        launchChooser ("Open an album list", {}, "*.xml", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        launchChooser ("Open an album list", openDialogFolder(), "*.xml", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                        [this] (const juce::FileChooser& chooser)
                        {
                            if (chooser.getResult() != juce::File())
                                openList (chooser.getResult());
                        });
     else if (button == &saveListButton)
-        launchChooser ("Save the album list", juce::File(), "*.xml",
+        launchChooser ("Save the album list", openDialogFolder().getChildFile ("Album.xml"), "*.xml",
                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::warnAboutOverwriting,
                        [this] (const juce::FileChooser& chooser)
@@ -301,4 +303,5 @@ void AlbumScene::launchChooser (const juce::String& title, const juce::File& sta
 {
     fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
     fileChooser->launchAsync (chooserFlags, std::move (answer));
+    focusFileDialogNameBox();
 }

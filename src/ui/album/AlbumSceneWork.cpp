@@ -3,6 +3,7 @@
 
 #include "engine/parameters/ControlValues.h"
 #include "engine/track/FileNameFields.h"
+#include "persistence/AppData.h"
 
 namespace
 {
@@ -39,6 +40,9 @@ void AlbumScene::addTracks (const juce::Array<juce::File>& files)
         else
             album.tracks.push_back ({ file, {} });
     }
+    // The next dialog opens where these came from, as it does for a track.
+    if (! album.tracks.empty())
+        rememberTrackFolder (album.tracks.back().file);
     forgetMasters();
     showList();
     if (! refused.isEmpty())

@@ -3,6 +3,11 @@
 #include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/MainSceneColours.h"
 
+namespace
+{
+constexpr int numberWidth = 28, nameWidth = 170, presetWidth = 150;
+}
+
 AlbumTrackRow::AlbumTrackRow()
 {
     styleComboBox (presetBox);
@@ -38,9 +43,9 @@ void AlbumTrackRow::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (14.0f);
     auto area = getLocalBounds().reduced (6, 0);
-    g.drawText (juce::String (row + 1).paddedLeft ('0', 2), area.removeFromLeft (28), juce::Justification::centredLeft);
-    g.drawText (fileName, area.removeFromLeft (220), juce::Justification::centredLeft, true);
-    area.removeFromLeft (170);
+    g.drawText (juce::String (row + 1).paddedLeft ('0', 2), area.removeFromLeft (numberWidth), juce::Justification::centredLeft);
+    g.drawText (fileName, area.removeFromLeft (nameWidth), juce::Justification::centredLeft, true);
+    area.removeFromLeft (presetWidth + 10);
     g.setColour (juce::Colours::white.withAlpha (0.75f));
     g.setFont (12.0f);
     g.drawText (status, area, juce::Justification::centredLeft, true);
@@ -48,7 +53,7 @@ void AlbumTrackRow::paint (juce::Graphics& g)
 
 void AlbumTrackRow::resized()
 {
-    presetBox.setBounds (6 + 28 + 220, 3, 160, getHeight() - 6);
+    presetBox.setBounds (6 + numberWidth + nameWidth, 3, presetWidth, getHeight() - 6);
 }
 
 void AlbumTrackRow::mouseDown (const juce::MouseEvent&)

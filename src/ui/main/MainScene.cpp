@@ -250,8 +250,8 @@ void MainScene::resized()
     savePresetButton.setBounds (row.removeFromLeft (35));
     row.removeFromLeft (5);
     erasePresetButton.setBounds (row.removeFromLeft (35));
-    row.removeFromLeft (20);
-    albumButton.setBounds (row.removeFromLeft (60));
+    // In the gap right of the logo, clear of the mode switch.
+    albumButton.setBounds (logoBackArea.getRight() + 10, row.getY(), 48, row.getHeight());
 
     browseButton.setBounds (header.removeFromRight (56));
     optionsButton.setBounds (header.removeFromRight (56));
