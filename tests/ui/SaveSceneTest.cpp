@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
 #include <unistd.h>
 
 using namespace ScreenDriver;
@@ -240,4 +243,29 @@ TEST_F (SaveScreen, ALossyFileTakesNoDepthOrDitherAndSaysWhenItDecodesOverTheCei
     click (scene.wavButton);
     EXPECT_TRUE (scene.bits16Button.isEnabled() && scene.bits32Button.isEnabled() && scene.ditherBox.isEnabled());
     writeMasteringParameters (before);
+}
+
+// Tags typed on the screen are in the file; one that cannot be written
+// stops the save with the reason, before the dialog.
+TEST_F (SaveScreen, TheTagsEnteredAreWrittenIntoTheFile)
+{
+    scene.tagEditors[4].setText ("GB-AYE-25-1", false);
+    click (scene.saveButton);
+    ASSERT_TRUE (runUntil ([] { return findAlert ("Save failed") != nullptr; }));
+    EXPECT_TRUE (alertMessage ("Save failed").contains ("an ISRC is twelve characters")) << alertMessage ("Save failed");
+    EXPECT_EQ (scene.fileChooser, nullptr);
+    closeAllAlerts();
+
+    const char* entered[] = { "Night Drive", "Orla Brenn", "Öresund", "3", "GB-AYE-25-00001" };
+    for (size_t i = 0; i < scene.tagEditors.size(); ++i)
+        scene.tagEditors[i].setText (juce::String::fromUTF8 (entered[i]), false);
+    click (scene.flacButton);
+    scene.fileChosen (folder.file ("Tagged.flac"));
+    ASSERT_TRUE (writingEnds());
+    const TagLib::FileRef tagged (folder.file ("Tagged.flac").getFullPathName().toRawUTF8());
+    ASSERT_FALSE (tagged.isNull());
+    EXPECT_EQ (juce::String::fromUTF8 (tagged.tag()->title().toCString (true)), "Night Drive");
+    EXPECT_EQ (juce::String::fromUTF8 (tagged.tag()->album().toCString (true)), juce::String::fromUTF8 ("Öresund"));
+    EXPECT_EQ (tagged.tag()->track(), 3u);
+    EXPECT_EQ (juce::String::fromUTF8 (tagged.file()->properties()["ISRC"].front().toCString (true)), "GBAYE2500001");
 }

@@ -31,6 +31,16 @@ SaveScene::SaveScene()
     ditherBox.setSelectedId (1, juce::dontSendNotification);
     addAndMakeVisible (ditherBox);
 
+    tagsLabel.setEditable (false);
+    addAndMakeVisible (tagsLabel);
+    const char* placeholders[] = { "Title", "Artist", "Album", "Track number", "ISRC (GBAYE2500001)" };
+    for (size_t i = 0; i < tagEditors.size(); ++i)
+    {
+        tagEditors[i].setTextToShowWhenEmpty (placeholders[i], juce::Colours::grey);
+        addAndMakeVisible (tagEditors[i]);
+    }
+    tagEditors[3].setInputRestrictions (4, "0123456789");
+
     saveButton.normal.fill = juce::Colour (0xFF4A61AF);
     saveButton.borderThickness = 0.0f;
     saveButton.setUp ("SAVE", this);
@@ -76,6 +86,12 @@ void SaveScene::resized()
     }
     area.removeFromTop (25);
     row = area.removeFromTop (30);
+
+    auto tags = juce::Rectangle<int> (area.getRight() + 20, 100, 240, 30 * (int) (tagEditors.size() + 1));
+    tagsLabel.setBounds (tags.removeFromTop (30));
+    for (auto& editor : tagEditors)
+        editor.setBounds (tags.removeFromTop (30).withTrimmedBottom (5));
+
     saveButton.setBounds (row.removeFromLeft (100));
     row.removeFromLeft (10);
     cancelButton.setBounds (row.removeFromLeft (100));
@@ -167,9 +183,10 @@ void SaveScene::buttonClicked (VLButton* button)
     if (button != &saveButton)
         return;
 
-    if (const auto reason = whyNothingCanBeSaved(); reason.isNotEmpty())
+    juce::String tagProblem;
+    if (const auto reason = whyNothingCanBeSaved(); reason.isNotEmpty() || ! enteredTags (tagProblem))
     {
-        showFailure (reason);
+        showFailure (reason.isNotEmpty() ? reason : tagProblem);
         return;
     }
 
@@ -178,6 +195,20 @@ void SaveScene::buttonClicked (VLButton* button)
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser) { fileChosen (chooser.getResult()); });
     focusFileDialogNameBox();
+}
+
+std::optional<TrackTags> SaveScene::enteredTags (juce::String& problem) const
+{
+    TrackTags tags;
+    for (size_t i = 0; i < tagEditors.size(); ++i)
+        if (const auto text = tagEditors[i].getText().trim(); text.isNotEmpty())
+            if (const auto refused = tags.set (std::string (tagKeys[i]) + "=" + text.toStdString()))
+            {
+                const auto reason = juce::String::fromUTF8 (refused->c_str());
+                problem = "The tags cannot be written: " + reason + ".";
+                return std::nullopt;
+            }
+    return tags;
 }
 
 juce::String SaveScene::whyNothingCanBeSaved() const
@@ -255,8 +286,16 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
         return;
     }
 
+    juce::String tagProblem;
+    const auto tags = enteredTags (tagProblem);
+    if (! tags)
+    {
+        showFailure (tagProblem);
+        return;
+    }
     auto settings = currentSettings();
     settings.format = format;
+    settings.tags = *tags;
     writtenShare = 0.0f;
     writingTo = target;
     cancelled = false;
@@ -322,6 +361,8 @@ void SaveScene::showWriting (bool shown)
         button->setEnabled (! shown);
     for (auto* control : std::initializer_list<juce::Component*> { &ditherBox, &saveButton, &closeButton })
         control->setEnabled (! shown);
+    for (auto& editor : tagEditors)
+        editor.setEnabled (! shown);
     if (! shown)
         enableChoicesForFormat();
     cancelButton.setVisible (shown);

@@ -13,7 +13,8 @@
 // The overlay in which the processed track is written to disk: bit depth,
 // dither and file type (MP3 and Opus among them), then SAVE and a "Save as"
 // dialog. A lossy file that decodes over the ceiling is said to, with the
-// ceiling that keeps it under. The file is
+// ceiling that keeps it under. Title, artist, album, track number and
+// ISRC, when entered, are written into the file. The file is
 // written on a worker, its progress shown, and CANCEL stops it with nothing
 // left behind; the window stays responsive meanwhile. A file is written
 // whole or not at all; a failure is shown and the screen stays open.
@@ -39,6 +40,8 @@ public:
     void fileChosen (const juce::File& chosen);
 
     ExportSettings currentSettings() const;
+    // The tags entered; none, with `problem` saying why, when one cannot be written.
+    std::optional<TrackTags> enteredTags (juce::String& problem) const;
 
     juce::Colour backgroundColour { 0xEE272B2E };
     std::shared_ptr<IProcessor> processor;
@@ -48,6 +51,10 @@ public:
     VLButton wavButton, aiffButton, flacButton, mp3Button, opusButton;
     juce::Label ditherLabel { {}, "Target dithering:" };
     juce::ComboBox ditherBox;
+    juce::Label tagsLabel { {}, "Tags:" };
+    // Title, artist, album, track number and ISRC, in the order of `tagKeys`.
+    std::array<juce::TextEditor, 5> tagEditors;
+    static constexpr std::array<const char*, 5> tagKeys { "title", "artist", "album", "track", "isrc" };
     VLButton saveButton, cancelButton;
     juce::Label progressLabel;
     VLCloseButton closeButton;
