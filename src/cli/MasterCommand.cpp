@@ -164,6 +164,10 @@ int masterOne (Session& session, const std::string& input, const juce::File& out
         return fail ("cannot load '" + input + "': " + *problem);
 
     processor.targetSampleRate = options.targetSampleRate;
+    // Known before the job: a rate the format cannot hold is refused now, not after it.
+    const auto writtenRate = options.targetSampleRate > 0.0 ? options.targetSampleRate : processor.sourceSampleRate;
+    if (const auto check = checkTrackRate (options.exportSettings, writtenRate); check.failed())
+        return fail ("cannot write '" + shownOutput + "': " + check.getErrorMessage().toStdString() + "; nothing was mastered");
     processor.processSelection = options.selection.has_value();
     if (options.selection)
     {

@@ -53,6 +53,13 @@ juce::Result checkTrackExport (const ExportSettings& settings, const juce::File&
     return juce::Result::ok();
 }
 
+juce::Result checkTrackRate (const ExportSettings& settings, double sampleRate)
+{
+    if (settings.format == TrackFormat::mp3 && ! Mp3Writer::takesSampleRate (sampleRate))
+        return juce::Result::fail ("MP3 holds 48 kHz at most (process at 44100 or 48000 Hz)");
+    return juce::Result::ok();
+}
+
 juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double sampleRate,
                                   const ExportSettings& settings, const juce::File& target,
                                   const std::atomic<bool>* interrupted, std::atomic<float>* progress)
@@ -60,8 +67,8 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
     if (const auto check = checkTrackExport (settings, target); check.failed())
         return check;
 
-    if (settings.format == TrackFormat::mp3 && ! Mp3Writer::takesSampleRate (sampleRate))
-        return juce::Result::fail ("MP3 holds 48 kHz at most (process at 44100 or 48000 Hz)");
+    if (const auto check = checkTrackRate (settings, sampleRate); check.failed())
+        return check;
 
     ReplacementFile replacement (target);
     if (! replacement.opened())

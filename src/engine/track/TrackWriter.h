@@ -22,6 +22,8 @@ struct ExportSettings
 // Whether the settings and the place can take a track at all, so a long job
 // is not run for a file that cannot be written.
 juce::Result checkTrackExport (const ExportSettings& settings, const juce::File& target);
+// Whether the format holds a track at `sampleRate` (MP3 stops at 48 kHz).
+juce::Result checkTrackRate (const ExportSettings& settings, double sampleRate);
 
 // Writes a dithered copy of `track` as integer PCM, dithering and encoding
 // block by block; `track` itself is left as it is. The file appears whole or

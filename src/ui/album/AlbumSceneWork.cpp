@@ -173,6 +173,12 @@ void AlbumScene::saveAlbumInto (const juce::File& folder)
         showMessage ("Cannot save the album into " + folder.getFullPathName() + ": " + check.getErrorMessage() + ".");
         return;
     }
+    for (const auto& master : masters)
+        if (const auto check = checkTrackRate (settings, master.sampleRate); master.master != juce::File() && check.failed())
+        {
+            showMessage ("Cannot save " + master.title + " as " + formatBox.getText() + ": " + check.getErrorMessage() + ".");
+            return;
+        }
     working = Work::saving;
     savingInto = folder;
     savedShare = 0.0f;
