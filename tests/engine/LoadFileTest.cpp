@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P (Formats, LoadEachFormat,
                           ::testing::Values (FormatCase { "stereo.wav", 2, 44100.0, 1.0e-4f },
                                              FormatCase { "mono.aiff", 1, 48000.0, 1.0e-4f },
                                              FormatCase { "stereo.flac", 2, 96000.0, 1.0e-4f },
-                                             FormatCase { "stereo.mp3", 2, 44100.0, 0.05f }),
+                                             FormatCase { "stereo.mp3", 2, 44100.0, 0.05f },
+                                             FormatCase { "mono.opus", 1, 48000.0, 0.05f }),
                           [] (const auto& testCase) { return juce::File (testCase.param.fileName).getFileExtension().substring (1).toStdString(); });
 
 TEST (LoadFile, UndecodableFileKeepsThePreviousTrackAndItsNames)
@@ -105,7 +106,7 @@ TEST (LoadFile, UndecodableFileKeepsThePreviousTrackAndItsNames)
     EXPECT_EQ (processor.getSourceBuffer(), track);
     EXPECT_EQ (processor.fileName, "good.wav");
     EXPECT_EQ (processor.robustPeak, peak);
-    EXPECT_EQ (processor.loadFailureReason, "not a recognisable audio file; the readable ones are WAV, AIFF, MP3 and FLAC");
+    EXPECT_EQ (processor.loadFailureReason, "not a recognisable audio file; the readable ones are WAV, AIFF, MP3, FLAC and Opus");
 }
 
 TEST (LoadFile, FailureWithNothingLoadedEndsIdle)
@@ -299,7 +300,7 @@ TEST (LoadFile, RefusesWhatItCannotLoadWholeAndSaysWhy)
     const auto pipe = folder.file ("pipe.wav");
     mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
 
-    const auto tail = "; the readable ones are WAV, AIFF, MP3 and FLAC";
+    const auto tail = "; the readable ones are WAV, AIFF, MP3, FLAC and Opus";
     const std::pair<juce::File, juce::String> cases[] = {
         { writeBytes (folder, "empty.wav", AudioFixtures::wavBytes (1, 16, 2, {}, 0)), "it holds no audio" },
         { writeBytes (folder, "alaw.wav", AudioFixtures::wavBytes (6, 8, 1, juce::MemoryBlock (300, true), 300)), "unsupported format (A-law WAV)" + juce::String (tail) },
@@ -420,7 +421,7 @@ TEST (LoadFile, FilesAreToldApartByTheirContentNotTheirName)
     juce::MemoryBlock wave64 ("riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\0\0", 16);
     wave64.append (juce::MemoryBlock (200, true).getData(), 200);
 
-    const auto tail = juce::String ("; the readable ones are WAV, AIFF, MP3 and FLAC");
+    const auto tail = juce::String ("; the readable ones are WAV, AIFF, MP3, FLAC and Opus");
     const struct
     {
         juce::File file;

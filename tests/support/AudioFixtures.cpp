@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "engine/track/TrackWriter.h"
+
 namespace AudioFixtures
 {
 juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, float level)
@@ -94,6 +96,12 @@ bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, doub
         const auto finished = started && lame.waitForProcessToFinish (30000) && lame.getExitCode() == 0;
         wav.deleteFile();
         return finished && file.existsAsFile();
+    }
+    if (file.hasFileExtension ("opus"))
+    {
+        ExportSettings opus;
+        opus.format = TrackFormat::opus;
+        return writeProcessedTrack (buffer, sampleRate, opus, file).wasOk();
     }
     return false;
 }

@@ -12,7 +12,8 @@ juce::AudioBuffer<float> tone (int channels, int samples, double sampleRate, flo
 juce::AudioBuffer<float> broadbandNoise (float level, double seconds, double rate, float sideShare = 0.5f);
 
 // Writes `buffer` as 16-bit integer PCM in the format the extension names:
-// .wav, .aif/.aiff, .flac, or .mp3 (through the lame encoder). True on success.
+// .wav, .aif/.aiff, .flac, .mp3 (through the lame encoder), or .opus
+// (through the program's own writer). True on success.
 bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 // A WAV file written by hand: `format` 1 (integer PCM) or 3 (float), the

@@ -8,7 +8,7 @@ namespace
 {
 using Kind = RecognisedAudio::Kind;
 
-const char* const readableFormats = "the readable ones are WAV, AIFF, MP3 and FLAC";
+const char* const readableFormats = "the readable ones are WAV, AIFF, MP3, FLAC and Opus";
 
 RecognisedAudio unreadable (const juce::String& problem)
 {
@@ -146,7 +146,8 @@ RecognisedAudio recogniseAudio (const juce::File& file)
     if (stream == nullptr)
         return unreadable ("it cannot be read");
     juce::MemoryBlock head;
-    stream->readIntoMemoryBlock (head, 16);
+    // An Ogg stream names its codec in the first packet, after the page header.
+    stream->readIntoMemoryBlock (head, 36);
 
     if ((hasTag (head, 0, "RIFF") || hasTag (head, 0, "RF64")) && hasTag (head, 8, "WAVE"))
         return recogniseWave (*stream);
@@ -158,6 +159,8 @@ RecognisedAudio recogniseAudio (const juce::File& file)
         return recogniseAifc (*stream);
     if (hasTag (head, 0, "fLaC"))
         return { Kind::flac, "a FLAC file", {} };
+    if (hasTag (head, 0, "OggS") && hasTag (head, 28, "OpusHead"))
+        return { Kind::opus, "an Opus file", {} };
     if (hasTag (head, 0, "OggS"))
         return unsupported ("Ogg");
     if (hasTag (head, 4, "ftyp"))
@@ -180,5 +183,7 @@ std::optional<RecognisedAudio::Kind> kindOfExtension (const juce::String& extens
         return Kind::flac;
     if (lower == ".mp3")
         return Kind::mp3;
+    if (lower == ".opus")
+        return Kind::opus;
     return std::nullopt;
 }

@@ -14,6 +14,7 @@ struct RecognisedAudio
         aiff,         // AIFF, or AIFC holding uncompressed samples
         flac,
         mp3,          // MPEG-1, 2 or 2.5 audio, layers I to III
+        opus,         // Ogg Opus
         unreadable    // `problem` says why
     };
 
@@ -27,5 +28,5 @@ struct RecognisedAudio
 
 RecognisedAudio recogniseAudio (const juce::File& file);
 
-// The kind a file's extension names (.wav, .aif/.aiff, .flac, .mp3), if any.
+// The kind a file's extension names (.wav, .aif/.aiff, .flac, .mp3, .opus), if any.
 std::optional<RecognisedAudio::Kind> kindOfExtension (const juce::String& extension);

@@ -20,7 +20,20 @@ FileNameFields FileNameFields::fromPath (const juce::String& path)
     return fields;
 }
 
+namespace
+{
+const juce::StringArray trackExtensions { ".wav", ".aif", ".aiff", ".mp3", ".flac", ".opus" };
+}
+
 bool hasTrackExtension (const juce::String& path)
 {
-    return juce::StringArray { ".wav", ".aif", ".aiff", ".mp3", ".flac" }.contains (FileNameFields::fromPath (path).fileExtension.toLowerCase());
+    return trackExtensions.contains (FileNameFields::fromPath (path).fileExtension.toLowerCase());
+}
+
+juce::String trackFilePatterns()
+{
+    juce::StringArray patterns;
+    for (const auto& extension : trackExtensions)
+        patterns.add ("*" + extension);
+    return patterns.joinIntoString (";");
 }

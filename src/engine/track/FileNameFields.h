@@ -17,3 +17,5 @@ struct FileNameFields
 // Whether a path's extension is one of the types a track is opened from,
 // in any case.
 bool hasTrackExtension (const juce::String& path);
+// Those types as a file dialog's patterns.
+juce::String trackFilePatterns();

@@ -9,6 +9,7 @@ std::unique_ptr<TrackDecoder> openTrackDecoder (const juce::File& file, const Re
         case RecognisedAudio::Kind::wavFloat64: return openFloat64WavDecoder (file, problem);
         case RecognisedAudio::Kind::flac: return openFlacDecoder (file, problem);
         case RecognisedAudio::Kind::mp3: return openMp3Decoder (file, problem);
+        case RecognisedAudio::Kind::opus: return openOpusDecoder (file, problem);
         case RecognisedAudio::Kind::unreadable: break;
     }
     problem = recognised.problem;

@@ -40,3 +40,4 @@ std::unique_ptr<TrackDecoder> openUncompressedDecoder (const juce::File& file, b
 std::unique_ptr<TrackDecoder> openFloat64WavDecoder (const juce::File& file, juce::String& problem);
 std::unique_ptr<TrackDecoder> openFlacDecoder (const juce::File& file, juce::String& problem);
 std::unique_ptr<TrackDecoder> openMp3Decoder (const juce::File& file, juce::String& problem);
+std::unique_ptr<TrackDecoder> openOpusDecoder (const juce::File& file, juce::String& problem);

@@ -1,5 +1,6 @@
 #include "AlbumScene.h"
 
+#include "engine/track/FileNameFields.h"
 #include "persistence/AppData.h"
 #include "ui/widgets/ComboBoxStyle.h"
 #include "ui/widgets/FileDialogFocus.h"
@@ -206,7 +207,7 @@ void AlbumScene::buttonClicked (VLButton* button)
     const auto selected = trackList.getSelectedRow();
     if (button == &addButton)
         launchChooser ("Add tracks to the album", openDialogFolder(),
-                       "*.wav;*.aif;*.aiff;*.mp3;*.flac",
+                       trackFilePatterns(),
                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::canSelectMultipleItems,
                        [this] (const juce::FileChooser& chooser) { addTracks (chooser.getResults()); });

@@ -21,7 +21,7 @@ juce::String droppedExtension (const juce::String& path)
 
 void MainScene::browseForFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file", openDialogFolder(), "*.wav;*.mp3;*.aiff;*.aif,*.flac", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file", openDialogFolder(), trackFilePatterns(), true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
                               {

@@ -41,7 +41,7 @@ void MainScene::chooseReference()
     const juce::File remembered (referenceTrack);
     const auto folder = referenceTrack.isNotEmpty() && remembered.getParentDirectory().isDirectory() ? remembered.getParentDirectory()
                                                                                                        : openDialogFolder();
-    fileChooser = std::make_unique<juce::FileChooser> ("Select a reference track", folder, "*.wav;*.mp3;*.aiff;*.aif;*.flac", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select a reference track", folder, trackFilePatterns(), true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
                               {
