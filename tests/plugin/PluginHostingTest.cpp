@@ -284,8 +284,8 @@ TEST_P (HostedPlugin, NoSampleEverPassesTheCeiling)
             input.setSample (i % 2, i, 2.0f);
         const auto run = runPlugin (*plugin, input, c.sizes);
         const auto ceiling = juce::Decibels::decibelsToGain (c.ceilingDb) * (1.0f + 1.0e-6f);
-        EXPECT_LE (run.output.getMagnitude (0, run.output.getNumSamples()), ceiling) << c.rate;
-        EXPECT_LE (run.output.getMagnitude (1, run.output.getNumSamples()), ceiling) << c.rate;
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_LE (run.output.getMagnitude (channel, 0, run.output.getNumSamples()), ceiling) << c.rate << " Hz, channel " << channel;
         EXPECT_GT (run.output.getMagnitude (0, run.output.getNumSamples()), 0.9f * ceiling) << "a case too tame to show anything";
     }
 }
