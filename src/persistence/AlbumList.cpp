@@ -18,6 +18,9 @@ juce::String albumListText (const AlbumList& album)
     root.setAttribute ("rule", album.rule == AlbumList::Rule::albumGain ? albumGainName : everyTrackName);
     root.setAttribute ("target", album.targetLufs);
     root.setAttribute ("pattern", album.namePattern);
+    for (const auto& [name, value] : { std::pair { "artist", &album.artist }, { "title", &album.title } })
+        if (value->isNotEmpty())
+            root.setAttribute (name, *value);
     for (const auto& track : album.tracks)
     {
         auto* element = root.createNewChildElement ("TRACK");
@@ -50,6 +53,8 @@ std::optional<AlbumList> parseAlbumList (const juce::String& text, const juce::F
     const auto target = root->getDoubleAttribute ("target", album.targetLufs);
     album.targetLufs = std::isfinite (target) ? std::clamp (target, AlbumList::lowestTarget, AlbumList::highestTarget) : album.targetLufs;
     album.namePattern = root->getStringAttribute ("pattern", AlbumList::defaultPattern);
+    album.artist = root->getStringAttribute ("artist");
+    album.title = root->getStringAttribute ("title");
 
     for (const auto* element : root->getChildWithTagNameIterator ("TRACK"))
     {

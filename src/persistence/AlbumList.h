@@ -7,7 +7,8 @@
 
 // An album as the person put it together: its tracks in order, each with
 // the preset it is mastered with (none: the knobs as they are), the one
-// loudness rule for all of them and the pattern its files are named by.
+// loudness rule for all of them, the pattern its files are named by, and
+// who and what it is.
 struct AlbumList
 {
     enum class Rule
@@ -30,10 +31,12 @@ struct AlbumList
     Rule rule = Rule::albumGain;
     double targetLufs = -14.0;
     juce::String namePattern = defaultPattern;
+    juce::String artist, title; // tagged into every file when given
 
     bool operator== (const AlbumList& other) const
     {
-        return tracks == other.tracks && rule == other.rule && targetLufs == other.targetLufs && namePattern == other.namePattern;
+        return tracks == other.tracks && rule == other.rule && targetLufs == other.targetLufs && namePattern == other.namePattern
+            && artist == other.artist && title == other.title;
     }
 };
 

@@ -11,6 +11,8 @@ TEST (AlbumList, ReopensAsItWasSaved)
     album.rule = AlbumList::Rule::everyTrackToTarget;
     album.targetLufs = -9.5;
     album.namePattern = "{title} - {number}";
+    album.artist = "Orla Brenn";
+    album.title = juce::String::fromUTF8 ("Öresund");
 
     const auto file = folder.file ("album.xml");
     ASSERT_TRUE (writeAlbumList (album, file).wasOk());

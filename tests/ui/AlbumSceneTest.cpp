@@ -1,6 +1,9 @@
 #include "MainScreenTestFixture.h"
 #include "engine/analysis/TrackAnalysis.h"
 
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
 using namespace ScreenDriver;
 
 namespace
@@ -49,6 +52,7 @@ TEST_F (AlbumScreen, ThreeTracksReorderedMasteredWithAlbumGainAndSaved)
     click (album.upButton);
     EXPECT_FALSE (album.upButton.isEnabled()) << "the first row goes no higher";
     album.showTargetLoudness (-11.0);
+    album.artistEditor.setText ("Orla Brenn", true);
     const auto knobs = readMasteringParameters();
 
     click (album.processButton);
@@ -79,6 +83,13 @@ TEST_F (AlbumScreen, ThreeTracksReorderedMasteredWithAlbumGainAndSaved)
         ASSERT_TRUE (analysis && analysis->integratedLufs) << file.getFileName() << ": " << album.messageLabel.getText();
         EXPECT_NEAR (*analysis->integratedLufs, -11.0 - (loudest - loudness.at (title)), 0.3) << file.getFileName();
         EXPECT_TRUE (album.statusOf (number - 1).startsWith ("Saved as " + file.getFileName())) << album.statusOf (number - 1);
+        const TagLib::FileRef tagged (file.getFullPathName().toRawUTF8());
+        ASSERT_FALSE (tagged.isNull());
+        // A WAV file's tags are in its INFO chunk, which TagLib reads as properties.
+        auto properties = tagged.file()->properties();
+        EXPECT_EQ (juce::String (properties["TITLE"].toString().toCString (true)), title);
+        EXPECT_EQ (juce::String (properties["ARTIST"].toString().toCString (true)), "Orla Brenn");
+        EXPECT_EQ (juce::String (properties["TRACKNUMBER"].toString().toCString (true)), juce::String (number));
     }
     EXPECT_EQ (into.getNumberOfChildFiles (juce::File::findFiles), 3);
 
@@ -102,6 +113,7 @@ TEST_F (AlbumScreen, AListReopensAsSavedAndSaysWhatHasGoneSince)
     album.chooseRule (AlbumList::Rule::everyTrackToTarget);
     album.showTargetLoudness (-9.0);
     album.patternEditor.setText ("{title} {number}", true);
+    album.albumTitleEditor.setText ("Night Drives", true);
     const auto listFile = folder.file ("Record.xml");
     album.saveList (listFile);
     const auto saved = album.list();

@@ -87,6 +87,13 @@ AlbumScene::AlbumScene()
     };
     addAndMakeVisible (targetSlider);
 
+    artistEditor.setTextToShowWhenEmpty ("Artist", juce::Colours::grey);
+    albumTitleEditor.setTextToShowWhenEmpty ("Album title", juce::Colours::grey);
+    artistEditor.onTextChange = [this] { album.artist = artistEditor.getText().trim(); };
+    albumTitleEditor.onTextChange = [this] { album.title = albumTitleEditor.getText().trim(); };
+    for (auto* editor : { &artistEditor, &albumTitleEditor })
+        addAndMakeVisible (*editor);
+
     patternEditor.setText (album.namePattern, false);
     patternEditor.onTextChange = [this] { album.namePattern = patternEditor.getText(); };
     addAndMakeVisible (patternEditor);
@@ -118,9 +125,13 @@ void AlbumScene::resized()
     titleLabel.setBounds (20, 16, 300, 30);
 
     auto left = juce::Rectangle<int> (20, 56, 660, getHeight() - 76);
-    trackList.setBounds (left.removeFromTop (360));
+    trackList.setBounds (left.removeFromTop (324));
     left.removeFromTop (10);
     auto row = left.removeFromTop (26);
+    artistEditor.setBounds (row.removeFromLeft (row.getWidth() / 2 - 5));
+    albumTitleEditor.setBounds (row.removeFromRight (row.getWidth() - 5));
+    left.removeFromTop (10);
+    row = left.removeFromTop (26);
     for (auto* button : { &addButton, &removeButton, &upButton, &downButton })
     {
         button->setBounds (row.removeFromLeft (80));
@@ -275,8 +286,9 @@ void AlbumScene::enableControls()
     saveButton.setEnabled (idle && std::any_of (masters.begin(), masters.end(), [] (const AlbumMaster& master) { return master.master != juce::File(); }));
     for (auto* box : { &ruleBox, &formatBox, &ditherBox })
         box->setEnabled (idle);
+    for (auto* editor : { &patternEditor, &artistEditor, &albumTitleEditor })
+        editor->setEnabled (idle);
     targetSlider.setEnabled (idle);
-    patternEditor.setEnabled (idle);
     // Dither means nothing to a lossy file or to 32 bits.
     const auto settings = exportSettings();
     ditherBox.setEnabled (idle && ! isLossy (settings.format) && settings.bitDepth != 32);

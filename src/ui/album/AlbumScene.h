@@ -13,7 +13,9 @@
 // after another on a worker with one progress; SAVE ALBUM writes each into a
 // folder by a name pattern, next to what is there rather than over it. The
 // list is kept in an XML file of the person's choosing and opened again
-// from it. The main screen's track and master stay as they were.
+// from it. Each file is tagged with its title and number, and with the
+// artist and album title when given. The main screen's track and master
+// stay as they were.
 class AlbumScene : public NComponent,
                    public VLButtonListener,
                    public VLCloseButtonListener,
@@ -76,7 +78,7 @@ public:
     VLButton processButton, saveButton, cancelButton;
     juce::ComboBox ruleBox, formatBox, ditherBox;
     juce::Slider targetSlider;
-    juce::TextEditor patternEditor;
+    juce::TextEditor patternEditor, artistEditor, albumTitleEditor;
     double progressShare = 0.0;
     juce::ProgressBar progressBar { progressShare };
     VLCloseButton closeButton;

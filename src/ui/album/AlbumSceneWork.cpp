@@ -113,6 +113,8 @@ ExportSettings AlbumScene::exportSettings() const
     settings.bitDepth = formatChoices[index].bitDepth;
     settings.mp3Mode = formatChoices[index].mp3Mode;
     settings.dither = ditherBox.isEnabled() ? (DitherType) ditherBox.getSelectedId() : DitherType::none;
+    settings.tags.artist = album.artist;
+    settings.tags.album = album.title;
     return settings;
 }
 
@@ -294,6 +296,8 @@ void AlbumScene::openList (const juce::File& file)
     ruleBox.setSelectedId (album.rule == AlbumList::Rule::albumGain ? 1 : 2, juce::dontSendNotification);
     targetSlider.setValue (album.targetLufs, juce::dontSendNotification);
     patternEditor.setText (album.namePattern, false);
+    artistEditor.setText (album.artist, false);
+    albumTitleEditor.setText (album.title, false);
     showMessage ("Opened " + file.getFullPathName() + ".");
     showList();
 }
