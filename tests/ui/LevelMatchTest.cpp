@@ -1,23 +1,6 @@
 #include "MainScreenTestFixture.h"
 #include "engine/analysis/TrackAnalysis.h"
 
-namespace
-{
-// What the player strip sends to the device from the track's start, as a
-// stereo buffer at 44.1 kHz.
-juce::AudioBuffer<float> playFromStart (PlayerComponent& player, int frames)
-{
-    juce::AudioBuffer<float> heard (2, frames);
-    player.seek (0.0);
-    for (int start = 0; start + 512 <= frames; start += 512)
-    {
-        float* block[] = { heard.getWritePointer (0, start), heard.getWritePointer (1, start) };
-        player.fillBlock (block, 2, 512);
-    }
-    return heard;
-}
-}
-
 TEST_F (MainScreen, MatchPlaysTheTrackAndItsLouderMasterAtOneLoudness)
 {
     const auto frames = 4 * 44100;

@@ -9,6 +9,20 @@
 
 #include <gtest/gtest.h>
 
+// What the player strip sends to the device from the track's start, as a
+// stereo buffer at 44.1 kHz, every frame of it.
+inline juce::AudioBuffer<float> playFromStart (PlayerComponent& player, int frames)
+{
+    juce::AudioBuffer<float> heard (2, frames);
+    player.seek (0.0);
+    for (int start = 0; start < frames; start += 512)
+    {
+        float* block[] = { heard.getWritePointer (0, start), heard.getWritePointer (1, start) };
+        player.fillBlock (block, 2, std::min (512, frames - start));
+    }
+    return heard;
+}
+
 // The real main screen over a processor with the factory presets, in a
 // temporary home, with generated tracks in a scratch folder.
 class MainScreen : public ::testing::Test

@@ -32,14 +32,7 @@ std::pair<juce::File, juce::File> referenceAndTrack (const AudioFixtures::Scratc
 
 double loudnessHeard (PlayerComponent& player, int frames)
 {
-    juce::AudioBuffer<float> heard (2, frames);
-    player.seek (0.0);
-    for (int start = 0; start + 512 <= frames; start += 512)
-    {
-        float* block[] = { heard.getWritePointer (0, start), heard.getWritePointer (1, start) };
-        player.fillBlock (block, 2, 512);
-    }
-    return integratedLoudnessOf (heard, 44100.0).value_or (0.0);
+    return integratedLoudnessOf (playFromStart (player, frames), 44100.0).value_or (0.0);
 }
 }
 
