@@ -11,7 +11,9 @@ cd "$(dirname "$0")"
 scripts/install-deps
 if [ $# -eq 0 ]; then
     scripts/build
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    # Fresh heap memory holds garbage, not the zeros a new page gives: a
+    # read of samples never written fails every run instead of now and then.
+    MALLOC_PERTURB_=165 ctest --test-dir build --output-on-failure -j "$(nproc)"
     exit
 fi
 
