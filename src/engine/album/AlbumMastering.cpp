@@ -115,6 +115,12 @@ void AlbumMastering::master (const AlbumJob& job, size_t index, AlbumMaster& res
         return;
     }
 
+    // A cancel that came while the load claimed the processor is not lost.
+    if (cancelled)
+    {
+        result.failure = "it was cancelled";
+        return;
+    }
     processor->targetSampleRate = job.targetSampleRate;
     processor->masteringOptions = job.options;
     processor->jobParameters = job.tracks[index].parameters;
