@@ -9,6 +9,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <thread>
+
 namespace
 {
 struct Album
@@ -120,4 +122,20 @@ TEST (AlbumMastering, APatternNamesAFileInTheFolderAlone)
     };
     for (const auto& c : cases)
         EXPECT_EQ (albumTrackFile (folder, c.pattern, 7, c.title, TrackFormat::wav).getFullPathName(), c.name) << c.pattern;
+}
+
+// CANCEL stops the run within a track: what was not mastered has no master.
+TEST (AlbumMastering, ACancelStopsTheRunAndLeavesTheRestUnmastered)
+{
+    Album album { { "One.wav", 0.3f }, { "Two.wav", 0.2f }, { "Three.wav", 0.1f } };
+    AlbumMastering mastering;
+    std::vector<AlbumMaster> masters;
+    std::thread worker ([&] { masters = mastering.run (album.job); });
+    while (mastering.progress() == 0.0f)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    mastering.cancel();
+    worker.join();
+    ASSERT_EQ (masters.size(), 3u);
+    EXPECT_EQ (masters.back().master, juce::File());
+    EXPECT_LT (mastering.progress(), 1.0f);
 }
