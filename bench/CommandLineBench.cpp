@@ -2,7 +2,7 @@
 // decoding, the job, a 24-bit write and the summary's read-back, on a
 // 4-minute and a 1-second stereo WAV, quiet and beside two busy threads (a
 // musician's desktop is never idle); the 4-minute one brought to a target
-// loudness (a search of three passes), and mastered to a 30-second
+// loudness (a search of three passes, and one of one), and mastered to a 30-second
 // reference; and `velmora-cli analyze` on the 4-minute one. Reports the multiple of realtime, the tool's CPU time and
 // its peak memory. Linux counts the memory of the process that
 // started the tool in that peak, so run it on its own
@@ -77,6 +77,7 @@ enum class Command
 {
     master,
     masterToLoudness,
+    masterToReachedLoudness, // the first pass is louder: turned down, one pass
     masterToReference,
     masterOversampledTwice,
     masterClean, // four times oversampled, true peaks limited
@@ -91,11 +92,12 @@ ToolRun runTool (const juce::File& input, Command command)
     const auto out = benchFolder().getChildFile ("out.wav").getFullPathName().toStdString();
     auto arguments = command == Command::analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
                                                  : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
-    if (command == Command::masterToLoudness)
+    if (command == Command::masterToLoudness || command == Command::masterToReachedLoudness)
     {
-        // Louder than the chosen drive gives: three passes on this track.
+        // -7.7 is louder than the chosen drive gives: three passes on this
+        // track; -12 is under it, one.
         arguments.emplace_back ("--target-lufs");
-        arguments.emplace_back ("-7.7");
+        arguments.emplace_back (command == Command::masterToLoudness ? "-7.7" : "-12");
     }
     if (command == Command::masterOversampledTwice || command == Command::masterClean)
     {
@@ -189,6 +191,11 @@ void masterToLoudnessCommand (benchmark::State& state)
     runCommand (state, Command::masterToLoudness);
 }
 
+void masterToReachedLoudnessCommand (benchmark::State& state)
+{
+    runCommand (state, Command::masterToReachedLoudness);
+}
+
 void masterToReferenceCommand (benchmark::State& state)
 {
     runCommand (state, Command::masterToReference);
@@ -213,6 +220,7 @@ void analyzeCommand (benchmark::State& state)
 // Arguments are the track's length in seconds and the busy threads beside it.
 BENCHMARK (masterCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Args ({ 1, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterToLoudnessCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (masterToReachedLoudnessCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterToReferenceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 // Beside the plain master: the dynamics at 2×, and at 4× with the true-peak limiter.
 BENCHMARK (masterOversampledTwiceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "engine/chain/OfflineMasteringChain.h"
 #include "support/CapturedDiagnostics.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,8 @@ TEST (DriveInput, APassFromItIsThePassRunWhole)
 // record of the pass: nothing is kept, and the next passes run whole.
 TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
 {
-    const std::atomic<bool> neverStopped { false };
     DriveInput kept;
-    kept.makeRoom (64, neverStopped);
+    kept.makeRoom (64);
     ASSERT_TRUE (kept.startFilling());
     auto& left = kept.channel (0);
     for (int frame = 0; frame < 8; ++frame)
@@ -146,11 +146,11 @@ TEST (DriveInput, GivesUpWhenItsGainsOutgrowTheirShare)
     kept.finishFilling();
     EXPECT_FALSE (kept.isFilled());
     EXPECT_EQ (notedGains (kept), 0u) << "its memory let go";
-    kept.makeRoom (64, neverStopped);
+    kept.makeRoom (64);
     EXPECT_FALSE (kept.startFilling()) << "not filled again by a later pass";
 
     DriveInput within;
-    within.makeRoom (64, neverStopped);
+    within.makeRoom (64);
     ASSERT_TRUE (within.startFilling());
     within.channel (1).note (within.channel (1).midKeyed, 3, 0.5f);
     within.finishFilling();
@@ -176,4 +176,18 @@ TEST (DriveInput, StartedOverItKeepsTheNewlyShapedInput)
     ASSERT_TRUE (kept->isFilled());
     for (const auto drive : { 0.9f, 0.55f })
         EXPECT_TRUE (sameBits (job.masterAt (drive, kept), job.masterAt (drive, nullptr))) << "drive " << drive;
+}
+
+// The mixes are kept in a scratch file: where it cannot take them (a full
+// disk), nothing is kept and the next pass runs whole, giving the same.
+TEST (DriveInput, AScratchFileThatFillsUpKeepsNothing)
+{
+    Job job (struckChords (2.0));
+    const auto kept = std::make_shared<DriveInput>();
+    {
+        const FileSizeLimit diskAlmostFull (4096);
+        job.masterAt (0.2f, kept);
+    }
+    EXPECT_FALSE (kept->isFilled());
+    EXPECT_TRUE (sameBits (job.masterAt (0.7f, kept), job.masterAt (0.7f, nullptr)));
 }

@@ -1,16 +1,64 @@
 #include "DriveInput.h"
 
-#include "engine/processor/MemoryBudget.h"
-#include "engine/track/TrackBuffer.h"
+#include "SourceFrames.h"
 
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
-// Noted gains take at most an eighth of the memory of the mix: a gain for
+// Noted gains take at most an eighth of the room of the mix: a gain for
 // one frame in sixteen, while on music they act on a few in ten thousand.
 constexpr std::size_t framesPerNotedGain = 16;
+
+// Unnamed where the file system allows, so that nothing is left behind
+// even by a killed process; else named for a moment.
+int openScratchFile()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+    const auto unnamed = open (folder.toRawUTF8(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return unnamed;
+    auto pattern = (folder + "/velmora-drive-XXXXXX").toStdString();
+    const auto named = mkostemp (pattern.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink (pattern.c_str());
+    return named;
+}
+
+bool writeWhole (int file, const void* data, std::size_t bytes, juce::int64 at) noexcept
+{
+    for (const auto* from = static_cast<const char*> (data); bytes > 0;)
+    {
+        const auto written = pwrite (file, from, bytes, (off_t) at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        from += written;
+        at += written;
+        bytes -= (std::size_t) written;
+    }
+    return true;
+}
+
+bool readWhole (int file, void* data, std::size_t bytes, juce::int64 at) noexcept
+{
+    for (auto* into = static_cast<char*> (data); bytes > 0;)
+    {
+        const auto read = pread (file, into, bytes, (off_t) at);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        into += read;
+        at += read;
+        bytes -= (std::size_t) read;
+    }
+    return true;
+}
 }
 
 void DriveInput::Channel::note (std::vector<NotedGain>& gains, int frame, float gain)
@@ -27,37 +75,45 @@ const DriveInput::NotedGain* DriveInput::Channel::firstFrom (const std::vector<N
                              [] (const NotedGain& noted, int wanted) { return noted.frame < wanted; });
 }
 
-void DriveInput::makeRoom (int frames, const std::atomic<bool>& stop)
+void DriveInput::Channel::keepMix (const float* mix, int frame, int frames) noexcept
+{
+    const auto bytes = (std::size_t) frames * sizeof (float);
+    if (! overflowed && ! writeWhole (file, mix, bytes, firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
+        overflowed = true;
+}
+
+const float* DriveInput::Channel::keptMix (int frame, int frames)
+{
+    if (readBack.size() < (std::size_t) frames)
+        readBack.resize ((std::size_t) frames);
+    if (! readWhole (file, readBack.data(), (std::size_t) frames * sizeof (float), firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
+        throw SourceUnreadable ("the input kept for the next pass could not be read back");
+    return readBack.data();
+}
+
+DriveInput::~DriveInput()
+{
+    if (file >= 0)
+        close (file);
+}
+
+void DriveInput::makeRoom (int frames)
 {
     if (state != State::empty)
         return;
-    const auto perChannel = (std::size_t) std::max (0, frames);
-    if (! memoryAllows (channels.size() * perChannel * sizeof (float)))
+    file = openScratchFile();
+    if (file < 0)
     {
         state = State::unusable;
         return;
     }
-    // A step at a time, so that a cancelled job is not kept waiting for it.
-    const auto makeMixes = [frames, count = (int) channels.size(), &stop]
+    const auto perChannel = (std::size_t) std::max (0, frames);
+    for (std::size_t c = 0; c < channels.size(); ++c)
     {
-        constexpr int step = 1 << 20;
-        auto made = makeTrackBuffer (count, frames);
-        for (int c = 0; c < count; ++c)
-            for (int start = 0; start < frames && ! stop.load (std::memory_order_relaxed); start += step)
-                juce::FloatVectorOperations::clear (made->getWritePointer (c, start), std::min (step, frames - start));
-        return made;
-    };
-    try
-    {
-        roomBeingMade = std::async (std::launch::async, makeMixes);
+        channels[c].file = file;
+        channels[c].firstByte = (juce::int64) (c * perChannel * sizeof (float));
+        channels[c].gainLimit = perChannel / framesPerNotedGain;
     }
-    catch (const std::system_error&)
-    {
-        // No thread to spare: made here, then.
-        roomBeingMade = std::async (std::launch::deferred, makeMixes);
-    }
-    for (auto& kept : channels)
-        kept.gainLimit = perChannel / framesPerNotedGain;
     state = State::roomMade;
 }
 
@@ -65,10 +121,6 @@ bool DriveInput::startFilling()
 {
     if (state != State::roomMade)
         return false;
-    if (roomBeingMade.valid())
-        mixes = roomBeingMade.get();
-    for (size_t c = 0; c < channels.size(); ++c)
-        channels[c].mix = mixes->getWritePointer ((int) c);
     state = State::filling;
     return true;
 }
@@ -98,7 +150,9 @@ void DriveInput::startOver()
 void DriveInput::giveUp()
 {
     channels = {};
-    mixes = nullptr;
+    if (file >= 0)
+        close (file);
+    file = -1;
     state = State::unusable;
 }
 

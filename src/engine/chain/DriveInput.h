@@ -3,9 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -17,6 +15,11 @@
 // same at any drive; the keyed compressors act on the loudest transients
 // only, so few are noted. Where they act too often to note cheaply, nothing
 // is kept and every pass runs whole.
+//
+// The mixes go to an unnamed scratch file, not to memory: a search that one
+// pass ends costs no more memory than a plain master, and the later passes
+// of one that goes on read them back block by block. Where the file cannot
+// be made or written (a full disk), nothing is kept.
 //
 // The passes also hand on their track buffers: fresh memory is cleared by
 // the system as it is first written, which cost a pass as much as its
@@ -32,12 +35,18 @@ public:
 
     struct Channel
     {
-        float* mix = nullptr; // in the input's mixes
         std::vector<NotedGain> keyed, midKeyed;
 
         // Past its share of the limit a channel notes nothing more, and
         // the whole is given up when the pass ends.
         void note (std::vector<NotedGain>& gains, int frame, float gain);
+
+        // Keeps `frames` frames of mix from `frame` on; one that cannot be
+        // kept gives the whole up when the pass ends.
+        void keepMix (const float* mix, int frame, int frames) noexcept;
+        // The mix kept from `frame` on, `frames` of it, valid until the
+        // next call. Throws SourceUnreadable when it cannot be read back.
+        const float* keptMix (int frame, int frames);
 
         // The gain noted at `frame`, moving `next` past it; null where none was.
         static const float* gainAt (const NotedGain*& next, const NotedGain* end, int frame) noexcept
@@ -50,16 +59,22 @@ public:
 
     private:
         friend class DriveInput;
+        int file = -1;
+        juce::int64 firstByte = 0; // where its mix starts in the file
+        std::vector<float> readBack;
         std::size_t gainLimit = 0;
         bool overflowed = false;
     };
 
-    // The first pass of a job makes room for `frames` frames of mix, when
-    // memory allows, on a thread of its own while it decodes: touching fresh
-    // memory took a tenth of a whole master here. Then the pass fills it, if
-    // it is still to be filled (startFilling says whether). Once `stop` is
-    // set, the room is left unmade; it must outlive the pass.
-    void makeRoom (int frames, const std::atomic<bool>& stop);
+    DriveInput() = default;
+    ~DriveInput();
+    DriveInput (const DriveInput&) = delete;
+    DriveInput& operator= (const DriveInput&) = delete;
+
+    // The first pass of a job makes room for `frames` frames of mix. Then
+    // the pass fills it, if it is still to be filled (startFilling says
+    // whether).
+    void makeRoom (int frames);
     bool startFilling();
     void finishFilling();
     bool isFilled() const noexcept { return state == State::filled; }
@@ -91,6 +106,6 @@ private:
 
     State state = State::empty;
     std::array<Channel, 2> channels;
-    TrackBuffer mixes, spare;
-    std::future<TrackBuffer> roomBeingMade;
+    int file = -1;
+    TrackBuffer spare;
 };

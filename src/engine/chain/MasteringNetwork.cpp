@@ -323,7 +323,7 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames, Dr
     const auto& mix = bands.mix[(size_t) channel];
     const auto& mid = bands.mid[(size_t) channel];
     const auto& high = bands.high[(size_t) channel];
-    std::copy_n (mix.data(), frames, keep.mix + frame);
+    keep.keepMix (mix.data(), frame, frames);
     const auto noting = [&keep, frame] (std::vector<DriveInput::NotedGain>& gains, auto& dynamics, float y, size_t i)
     {
         if (dynamics.acts())
@@ -336,7 +336,7 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames, Dr
         [&] (auto& midKeyed, float x, size_t i) { return noting (keep.midKeyed, midKeyed, midKeyed.processSample (x, mid[i]), i); });
 }
 
-void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel& kept, int frame, float* output,
+void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel& kept, const float* keptMix, int frame, float* output,
                                           int frames) noexcept
 {
     using Gains = DriveInput::Channel;
@@ -345,7 +345,7 @@ void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel
     const auto* keyedEnd = kept.keyed.data() + kept.keyed.size();
     const auto* midKeyedEnd = kept.midKeyed.data() + kept.midKeyed.size();
     runOutputSection (
-        channel, kept.mix + frame, output, frames,
+        channel, keptMix, output, frames,
         [&] (auto& keyed, float x, size_t i)
         { return keyed.replaySample (x, Gains::gainAt (keyedNext, keyedEnd, frame + (int) i)); },
         [&] (auto& midKeyed, float x, size_t i)

@@ -73,9 +73,10 @@ public:
     // finishChannel, also keeping what the stages after the LOUDNESS drive
     // take in, as the frames from `frame` on of `keep`. Not oversampled.
     void finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame);
-    // The stages after the drive alone, from the kept frames from `frame` on:
-    // what finishChannel gave at this network's drive.
-    void finishChannelFrom (int channel, const DriveInput::Channel& kept, int frame, float* output, int frames) noexcept;
+    // The stages after the drive alone, from the kept frames from `frame` on
+    // (`keptMix` read back from `kept`): what finishChannel gave at this
+    // network's drive.
+    void finishChannelFrom (int channel, const DriveInput::Channel& kept, const float* keptMix, int frame, float* output, int frames) noexcept;
 
     // Parts of setUp. designFilters also sets the band gains.
     void designFilters (const ParameterSet& parameters);

@@ -226,9 +226,8 @@ bool OfflineMasteringChain::normalise()
 
 bool OfflineMasteringChain::applyAllStages()
 {
-    // Room for the drive input is made while the track decodes.
     if (driveInput != nullptr)
-        driveInput->makeRoom (plan.count() + network.latencyFrames(), processor.cancelRequested);
+        driveInput->makeRoom (plan.count() + network.latencyFrames());
     return resample() && normalise() && removeDcOffset() && shapeInput() && applyNetwork();
 }
 
@@ -311,7 +310,10 @@ bool OfflineMasteringChain::applyStagesAfterDrive()
     return runNetworkBlocks ([this] (int fed, int frames, const std::array<float*, 2>& results)
     {
         bothChannels.run ([&] (int c)
-                          { network.finishChannelFrom (c, std::as_const (*driveInput).channel (c), fed, results[(size_t) c], frames); });
+        {
+            auto& kept = driveInput->channel (c);
+            network.finishChannelFrom (c, kept, kept.keptMix (fed, frames), fed, results[(size_t) c], frames);
+        });
     });
 }
 
