@@ -28,34 +28,21 @@ int openScratchFile()
     return named;
 }
 
-bool writeWhole (int file, const void* data, std::size_t bytes, juce::int64 at) noexcept
+// All of `bytes` at `at` through pread or pwrite, short counts and
+// interruptions taken up.
+template <typename Byte, typename Transfer>
+bool transferWhole (Transfer transfer, int file, Byte* data, std::size_t bytes, juce::int64 at) noexcept
 {
-    for (const auto* from = static_cast<const char*> (data); bytes > 0;)
+    while (bytes > 0)
     {
-        const auto written = pwrite (file, from, bytes, (off_t) at);
-        if (written < 0 && errno == EINTR)
+        const auto moved = transfer (file, data, bytes, (off_t) at);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (moved <= 0)
             return false;
-        from += written;
-        at += written;
-        bytes -= (std::size_t) written;
-    }
-    return true;
-}
-
-bool readWhole (int file, void* data, std::size_t bytes, juce::int64 at) noexcept
-{
-    for (auto* into = static_cast<char*> (data); bytes > 0;)
-    {
-        const auto read = pread (file, into, bytes, (off_t) at);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return false;
-        into += read;
-        at += read;
-        bytes -= (std::size_t) read;
+        data += moved;
+        at += moved;
+        bytes -= (std::size_t) moved;
     }
     return true;
 }
@@ -78,7 +65,7 @@ const DriveInput::NotedGain* DriveInput::Channel::firstFrom (const std::vector<N
 void DriveInput::Channel::keepMix (const float* mix, int frame, int frames) noexcept
 {
     const auto bytes = (std::size_t) frames * sizeof (float);
-    if (! overflowed && ! writeWhole (file, mix, bytes, firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
+    if (! overflowed && ! transferWhole (pwrite, file, reinterpret_cast<const char*> (mix), bytes, firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
         overflowed = true;
 }
 
@@ -86,7 +73,7 @@ const float* DriveInput::Channel::keptMix (int frame, int frames)
 {
     if (readBack.size() < (std::size_t) frames)
         readBack.resize ((std::size_t) frames);
-    if (! readWhole (file, readBack.data(), (std::size_t) frames * sizeof (float), firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
+    if (! transferWhole (pread, file, reinterpret_cast<char*> (readBack.data()), (std::size_t) frames * sizeof (float), firstByte + (juce::int64) frame * (juce::int64) sizeof (float)))
         throw SourceUnreadable ("the input kept for the next pass could not be read back");
     return readBack.data();
 }
