@@ -271,7 +271,8 @@ void AlbumScene::takeSaved (const juce::File& folder, const std::vector<SavedAlb
         if (saved.delivery.turnedDownDb > 0.0)
             statuses[i] << ", turned down " << juce::String (saved.delivery.turnedDownDb, 2) << " dB to decode under the ceiling";
     }
-    const auto interrupted = result.size() < masters.size();
+    const auto interrupted = result.size() < masters.size()
+                             || std::any_of (result.begin(), result.end(), [] (const SavedAlbumTrack& saved) { return saved.delivery.wasInterrupted; });
     mastersSaved = written > 0 && ! interrupted;
     showMessage (juce::String (written) + (written == 1 ? " file" : " files") + " written into " + folder.getFullPathName()
                  + (interrupted ? "; the save was cancelled before the rest." : "."));
