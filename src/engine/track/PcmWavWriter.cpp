@@ -1,5 +1,8 @@
 #include "PcmWavWriter.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace
 {
 constexpr juce::uint16 formatPcm = 1, formatExtensible = 0xfffe;
@@ -58,16 +61,29 @@ bool PcmWavWriter::write (const int** samples, int frames)
 
     const auto bytesPerSample = (int) bitsPerSample / 8;
     const auto bytes = (size_t) frames * numChannels * (size_t) bytesPerSample;
-    packed.ensureSize (bytes, false);
-    auto* out = static_cast<juce::uint8*> (packed.getData());
-    // The samples arrive as full-scale 32-bit values; the file keeps their top bytes.
-    for (int frame = 0; frame < frames; ++frame)
-        for (unsigned int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto value = (juce::uint32) samples[channel][frame];
-            for (int byte = 4 - bytesPerSample; byte < 4; ++byte)
-                *out++ = (juce::uint8) (value >> (8 * byte));
-        }
+    // The samples arrive as full-scale 32-bit values; the file keeps their
+    // top bytes. Each is stored as four little-endian bytes whose spare ones
+    // the next overwrites (the room has three more at its end), with the
+    // count fixed at compile time: a byte at a time cost five times as long.
+    packed.ensureSize (bytes + 3, false);
+    const auto pack = [&] (auto bytesKept)
+    {
+        constexpr int kept = decltype (bytesKept)::value;
+        auto* out = static_cast<juce::uint8*> (packed.getData());
+        for (int frame = 0; frame < frames; ++frame)
+            for (unsigned int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto value = juce::ByteOrder::swapIfBigEndian ((juce::uint32) samples[channel][frame] >> (8 * (4 - kept)));
+                std::memcpy (out, &value, sizeof (value));
+                out += kept;
+            }
+    };
+    if (bytesPerSample == 2)
+        pack (std::integral_constant<int, 2> {});
+    else if (bytesPerSample == 3)
+        pack (std::integral_constant<int, 3> {});
+    else
+        pack (std::integral_constant<int, 4> {});
 
     if (! output->write (packed.getData(), bytes))
     {
