@@ -33,7 +33,9 @@ void TruePeakMeter::process (const float* samples, int numSamples) noexcept
 
 // Each phase as a whole-block FIR (tap j meets the sample j places back),
 // summed tap by tap for each output in turn: the compiler vectorises it
-// across outputs with the sums held in registers.
+// across outputs with the sums held in registers, eight at once where the
+// processor has AVX2 (the same sums, in the same order).
+__attribute__ ((target_clones ("avx2", "default")))
 void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
 {
     const auto largest = [] (const float* values, int count)
