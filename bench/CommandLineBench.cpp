@@ -2,12 +2,13 @@
 // decoding, the job, a 24-bit write and the summary's read-back, on a
 // 4-minute and a 1-second stereo WAV, quiet and beside two busy threads (a
 // musician's desktop is never idle); the 4-minute one brought to a target
-// loudness (a search of three passes, and one of one), and mastered to a 30-second
-// reference; and `velmora-cli analyze` on the 4-minute one. Reports the multiple of realtime, the tool's CPU time and
-// its peak memory. Linux counts the memory of the process that
-// started the tool in that peak, so run it on its own
-// (--benchmark_filter=masterCommand); it writes its tracks block by block to
-// stay small itself.
+// loudness (a search of three passes, and one of one), and mastered to a
+// 30-second reference; `velmora-cli analyze` on the 4-minute one; and
+// ffmpeg's loudnorm and alimiter on it, quiet and beside two busy threads.
+// Reports the multiple of realtime, the tool's CPU time and its peak memory.
+// Linux counts the memory of the process that started the tool in that
+// peak, so run it on its own (--benchmark_filter=Command); it writes its
+// tracks block by block to stay small itself.
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
@@ -81,15 +82,46 @@ enum class Command
     masterToReference,
     masterOversampledTwice,
     masterClean, // four times oversampled, true peaks limited
-    analyse
+    analyse,
+    ffmpegLoudnorm // the common free way to the same end, for comparison
 };
 
-// Runs the tool on `input` with a home of its own.
-ToolRun runTool (const juce::File& input, Command command)
+// Runs `arguments` (the program first, found on the PATH) with a home of
+// its own and its report thrown away; its peak memory and CPU time.
+ToolRun runProgram (std::vector<std::string> arguments)
 {
     const auto home = "HOME=" + benchFolder().getChildFile ("home").getFullPathName().toStdString();
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+    std::string homeVariable = home;
+    char* envp[] = { homeVariable.data(), nullptr };
+
+    // The report's table is not the benchmark's.
+    posix_spawn_file_actions_t quietOutput;
+    posix_spawn_file_actions_init (&quietOutput);
+    posix_spawn_file_actions_addopen (&quietOutput, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const auto started = posix_spawnp (&child, arguments.front().c_str(), &quietOutput, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy (&quietOutput);
+    if (started != 0)
+        throw std::runtime_error ("cannot start " + arguments.front());
+    int status = 0;
+    rusage usage {};
+    wait4 (child, &status, 0, &usage);
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        throw std::runtime_error (arguments.front() + " failed");
+    return { usage.ru_maxrss / 1024.0, seconds (usage.ru_utime) + seconds (usage.ru_stime) };
+}
+
+// Runs the tool on `input`, or its peer in ffmpeg.
+ToolRun runTool (const juce::File& input, Command command)
+{
     const auto in = input.getFullPathName().toStdString();
     const auto out = benchFolder().getChildFile ("out.wav").getFullPathName().toStdString();
+    if (command == Command::ffmpegLoudnorm)
+        return runProgram ({ "ffmpeg", "-v", "error", "-y", "-i", in, "-af", "loudnorm,alimiter", out });
     auto arguments = command == Command::analyse ? std::vector<std::string> { VELMORA_CLI_PATH, "analyze", "--quiet", in }
                                                  : std::vector<std::string> { VELMORA_CLI_PATH, "master", in, "-o", out, "--bits", "24", "--quiet" };
     if (command == Command::masterToLoudness || command == Command::masterToReachedLoudness)
@@ -115,28 +147,7 @@ ToolRun runTool (const juce::File& input, Command command)
         // Quieter than the chain's master, as a reference within reach.
         arguments.push_back (trackFile (30, 0.1f).getFullPathName().toStdString());
     }
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-    std::string homeVariable = home;
-    char* envp[] = { homeVariable.data(), nullptr };
-
-    // The report's table is not the benchmark's.
-    posix_spawn_file_actions_t quietOutput;
-    posix_spawn_file_actions_init (&quietOutput);
-    posix_spawn_file_actions_addopen (&quietOutput, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const auto started = posix_spawn (&child, VELMORA_CLI_PATH, &quietOutput, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy (&quietOutput);
-    if (started != 0)
-        throw std::runtime_error ("cannot start " VELMORA_CLI_PATH);
-    int status = 0;
-    rusage usage {};
-    wait4 (child, &status, 0, &usage);
-    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        throw std::runtime_error ("velmora-cli failed");
-    return { usage.ru_maxrss / 1024.0, seconds (usage.ru_utime) + seconds (usage.ru_stime) };
+    return runProgram (arguments);
 }
 
 // Threads that keep the cores busy for as long as they live.
@@ -173,8 +184,16 @@ void runCommand (benchmark::State& state, Command command)
     ToolRun worst;
     for (auto _ : state)
     {
-        const auto run = runTool (input, command);
-        worst = { std::max (worst.peakMB, run.peakMB), std::max (worst.cpuSeconds, run.cpuSeconds) };
+        try
+        {
+            const auto run = runTool (input, command);
+            worst = { std::max (worst.peakMB, run.peakMB), std::max (worst.cpuSeconds, run.cpuSeconds) };
+        }
+        catch (const std::runtime_error& failure)
+        {
+            state.SkipWithError (failure.what());
+            return;
+        }
     }
     state.counters["xRealtime"] = benchmark::Counter (trackSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.counters["cpuSeconds"] = worst.cpuSeconds;
@@ -215,6 +234,12 @@ void analyzeCommand (benchmark::State& state)
 {
     runCommand (state, Command::analyse);
 }
+
+// Skipped where ffmpeg is not installed.
+void ffmpegLoudnormCommand (benchmark::State& state)
+{
+    runCommand (state, Command::ffmpegLoudnorm);
+}
 }
 
 // Arguments are the track's length in seconds and the busy threads beside it.
@@ -226,3 +251,4 @@ BENCHMARK (masterToReferenceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMilli
 BENCHMARK (masterOversampledTwiceCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (masterCleanCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyzeCommand)->Args ({ 240, 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (ffmpegLoudnormCommand)->Args ({ 240, 0 })->Args ({ 240, 2 })->Unit (benchmark::kMillisecond)->UseRealTime();
