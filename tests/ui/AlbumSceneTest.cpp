@@ -99,11 +99,15 @@ TEST_F (AlbumScreen, ThreeTracksReorderedMasteredWithAlbumGainAndSaved)
     EXPECT_EQ (quits, 1);
 }
 
-// The list reopens with its order, presets, rule, target and pattern; a
+// The list reopens with its order, presets, rule, target and pattern, from
+// its own file and from the one the app keeps it in; a
 // track gone since is marked, and a preset erased since stops PROCESS
 // ALBUM with a reason rather than mastering with something else.
 TEST_F (AlbumScreen, AListReopensAsSavedAndSaysWhatHasGoneSince)
 {
+    // As the app does once its data folder is found.
+    const auto keptFile = juce::File (dataFolderPath).getChildFile ("album.xml");
+    album.keepListIn (keptFile);
     writeSong ("One.wav", 0.3f);
     writeSong ("Two.wav", 0.2f);
     album.addTracks ({ folder.file ("One.wav"), folder.file ("Two.wav"), folder.file ("notes.txt") });
@@ -117,6 +121,11 @@ TEST_F (AlbumScreen, AListReopensAsSavedAndSaysWhatHasGoneSince)
     const auto listFile = folder.file ("Record.xml");
     album.saveList (listFile);
     const auto saved = album.list();
+
+    // Kept in the data folder as it changed: the next start shows it again.
+    AlbumScene nextStart;
+    nextStart.keepListIn (keptFile);
+    EXPECT_EQ (nextStart.list(), saved);
 
     AlbumScene reopened;
     reopened.presets = [this]() -> const std::vector<Preset>& { return processor->presets; };

@@ -83,19 +83,32 @@ AlbumScene::AlbumScene()
         {
             album.targetLufs = targetSlider.getValue();
             forgetMasters();
+            keepList();
         }
     };
     addAndMakeVisible (targetSlider);
 
     artistEditor.setTextToShowWhenEmpty ("Artist", juce::Colours::grey);
     albumTitleEditor.setTextToShowWhenEmpty ("Album title", juce::Colours::grey);
-    artistEditor.onTextChange = [this] { album.artist = artistEditor.getText().trim(); };
-    albumTitleEditor.onTextChange = [this] { album.title = albumTitleEditor.getText().trim(); };
+    artistEditor.onTextChange = [this]
+    {
+        album.artist = artistEditor.getText().trim();
+        keepList();
+    };
+    albumTitleEditor.onTextChange = [this]
+    {
+        album.title = albumTitleEditor.getText().trim();
+        keepList();
+    };
     for (auto* editor : { &artistEditor, &albumTitleEditor })
         addAndMakeVisible (*editor);
 
     patternEditor.setText (album.namePattern, false);
-    patternEditor.onTextChange = [this] { album.namePattern = patternEditor.getText(); };
+    patternEditor.onTextChange = [this]
+    {
+        album.namePattern = patternEditor.getText();
+        keepList();
+    };
     addAndMakeVisible (patternEditor);
 
     addChildComponent (progressBar);

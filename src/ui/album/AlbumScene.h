@@ -13,7 +13,8 @@
 // after another on a worker with one progress; SAVE ALBUM writes each into a
 // folder by a name pattern, next to what is there rather than over it. The
 // list is kept in an XML file of the person's choosing and opened again
-// from it. Each file is tagged with its title and number, and with the
+// from it, and kept as it changes in the data folder, so that the next start
+// shows it again. Each file is tagged with its title and number, and with the
 // artist and album title when given. The main screen's track and master
 // stay as they were.
 class AlbumScene : public NComponent,
@@ -40,6 +41,9 @@ public:
     std::function<const std::vector<Preset>&()> presets;
     // Where the target starts, until a list says otherwise.
     void showTargetLoudness (double lufs);
+    // Keeps the list in `file` as it changes, so that quitting or a crash
+    // loses none of it, and opens what the file holds now.
+    void keepListIn (const juce::File& file);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -97,6 +101,8 @@ private:
     void takeSaved (const juce::File& folder, const std::vector<SavedAlbumTrack>& result);
     // The list changed in what the masters depend on: they are gone.
     void forgetMasters();
+    void keepList();
+    void showOpenedList();
     void showList();
     void showMessage (const juce::String& text);
     void enableControls();
@@ -106,6 +112,7 @@ private:
                         std::function<void (const juce::FileChooser&)> answer);
 
     AlbumList album;
+    juce::File keptListFile;
     std::vector<AlbumMaster> masters;
     std::vector<juce::String> statuses;
     bool mastersSaved = false;

@@ -44,6 +44,7 @@ void AlbumScene::addTracks (const juce::Array<juce::File>& files)
     if (! album.tracks.empty())
         rememberTrackFolder (album.tracks.back().file);
     forgetMasters();
+    keepList();
     showList();
     if (! refused.isEmpty())
         showMessage ("Not added, as no track is opened from such a file: " + refused.joinIntoString (", ") + ".");
@@ -55,6 +56,7 @@ void AlbumScene::removeTrack (int row)
         return;
     album.tracks.erase (album.tracks.begin() + row);
     forgetMasters();
+    keepList();
     showList();
     trackList.selectRow (std::min (row, getNumRows() - 1));
 }
@@ -70,6 +72,7 @@ void AlbumScene::moveTrack (int row, int step)
         std::swap (masters[(size_t) row], masters[(size_t) to]);
     if (statuses.size() == album.tracks.size())
         std::swap (statuses[(size_t) row], statuses[(size_t) to]);
+    keepList();
     showList();
     trackList.selectRow (to);
 }
@@ -80,6 +83,7 @@ void AlbumScene::choosePreset (int row, const juce::String& presetName)
         return;
     album.tracks[(size_t) row].presetName = presetName;
     forgetMasters();
+    keepList();
     showList();
 }
 
@@ -90,6 +94,7 @@ void AlbumScene::chooseRule (AlbumList::Rule rule)
         return;
     album.rule = rule;
     forgetMasters();
+    keepList();
     showList();
 }
 
@@ -291,6 +296,13 @@ void AlbumScene::openList (const juce::File& file)
         return;
     }
     album = *opened;
+    showOpenedList();
+    keepList();
+    showMessage ("Opened " + file.getFullPathName() + ".");
+}
+
+void AlbumScene::showOpenedList()
+{
     forgetMasters();
     for (const auto& track : album.tracks)
         statuses.push_back (track.file.existsAsFile() ? juce::String() : juce::String ("Missing: no such file"));
@@ -299,8 +311,35 @@ void AlbumScene::openList (const juce::File& file)
     patternEditor.setText (album.namePattern, false);
     artistEditor.setText (album.artist, false);
     albumTitleEditor.setText (album.title, false);
-    showMessage ("Opened " + file.getFullPathName() + ".");
     showList();
+}
+
+void AlbumScene::keepListIn (const juce::File& file)
+{
+    keptListFile = file;
+    juce::String problem;
+    if (file.existsAsFile())
+    {
+        if (const auto kept = readAlbumList (file, problem))
+        {
+            album = *kept;
+            showOpenedList();
+        }
+        else
+        {
+            // Left as it is for the person to look at, and not kept over.
+            keptListFile = juce::File();
+            showMessage ("The album list kept in " + file.getFullPathName() + " could not be read: " + problem + ".");
+        }
+    }
+}
+
+void AlbumScene::keepList()
+{
+    if (keptListFile == juce::File())
+        return;
+    if (const auto kept = writeAlbumList (album, keptListFile); kept.failed())
+        showMessage ("The list could not be kept in " + keptListFile.getFullPathName() + ": " + kept.getErrorMessage() + ".");
 }
 
 void AlbumScene::saveList (const juce::File& file)

@@ -9,5 +9,7 @@ void MainScene::setUpAlbum()
     albumScene.presets = [this]() -> const std::vector<Preset>& { return processor->presets; };
     if (const auto target = targetLoudnessLufs())
         albumScene.showTargetLoudness (*target);
+    if (dataFolderPath.isNotEmpty())
+        albumScene.keepListIn (juce::File (dataFolderPath).getChildFile ("album.xml"));
     addChildComponent (albumScene);
 }
