@@ -104,7 +104,9 @@ public:
 
 private:
     // sums[k] = Σ branch[j] · line[history + k − j], summed in the order of
-    // j: sixteen outputs at a time, held in registers over all the taps.
+    // j: sixteen outputs at a time, held in registers over all the taps, in
+    // two AVX2 registers where the processor has them (the same sums).
+    __attribute__ ((target_clones ("avx2", "default")))
     void filterBranch (int count) noexcept
     {
         constexpr int lanes = 16;
