@@ -1,6 +1,5 @@
 #include "engine/analysis/TrackAnalysis.h"
 #include "engine/analysis/TrackMeasurement.h"
-#include "engine/track/OpusReader.h"
 #include "persistence/AppData.h"
 #include "persistence/FileIdentity.h"
 #include "persistence/PresetStore.h"
@@ -178,12 +177,10 @@ TEST_F (Cli, ALossyFileIsReportedAsItDecodesWithItsTruePeakAgainstTheCeiling)
             EXPECT_EQ (run.output.contains ("over the -0.10 dB ceiling; a ceiling of -"), ! codecSafe) << run.output;
             EXPECT_EQ (run.output.contains ("so that it decodes under the ceiling"), codecSafe) << run.output;
 
-            const auto reader = juce::String (format.name).endsWith (".opus") ? openOpusReader (output) : nullptr;
             const std::atomic<bool> interrupted { false };
-            const auto decoded = reader != nullptr ? analyseAudioReader (*reader)
-                                                   : measureTrackFile (output, {}, interrupted, [] (float) {}).track.value().analysis;
+            const auto decoded = measureTrackFile (output, {}, interrupted, [] (float) {}).track;
             ASSERT_TRUE (decoded);
-            EXPECT_EQ (decoded->truePeakDbtp <= -0.1, codecSafe) << format.name << ": " << decoded->truePeakDbtp;
+            EXPECT_EQ (decoded->analysis.truePeakDbtp <= -0.1, codecSafe) << format.name << ": " << decoded->analysis.truePeakDbtp;
         }
 }
 

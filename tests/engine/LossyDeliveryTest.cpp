@@ -1,5 +1,4 @@
 #include "engine/analysis/TrackMeasurement.h"
-#include "engine/track/OpusReader.h"
 #include "engine/track/TrackWriter.h"
 #include "support/AudioFixtures.h"
 
@@ -7,19 +6,7 @@
 
 namespace
 {
-// An Opus file as it decodes, at 48 kHz.
-juce::AudioBuffer<float> decodedOpus (const juce::File& file)
-{
-    const auto reader = openOpusReader (file);
-    EXPECT_NE (reader, nullptr);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
-
-// An MP3 file as the load decodes it.
+// A lossy file as the load decodes it (an Opus one at 48 kHz).
 juce::AudioBuffer<float> decoded (const juce::File& file)
 {
     const std::atomic<bool> interrupted { false };
@@ -94,7 +81,7 @@ TEST (OpusDelivery, DecodesToTheMastersDurationNoGapAdded)
         const auto file = folder.file ("Master.opus");
         ASSERT_TRUE (writeProcessedTrack (track, c.rate, settings, file).wasOk());
 
-        const auto heard = decodedOpus (file);
+        const auto heard = decoded (file);
         ASSERT_EQ (heard.getNumChannels(), c.channels);
         const auto expectedFrames = (double) track.getNumSamples() * 48000.0 / c.rate;
         EXPECT_NEAR (heard.getNumSamples(), expectedFrames, 1.0);

@@ -1,5 +1,4 @@
 #include "engine/analysis/TrackMeasurement.h"
-#include "engine/track/OpusReader.h"
 #include "engine/track/TrackWriter.h"
 #include "support/AudioFixtures.h"
 
@@ -69,9 +68,7 @@ TEST (TrackTags, EveryFormatCarriesTitleArtistAlbumTrackAndIsrc)
         }
 
         const std::atomic<bool> interrupted { false };
-        const auto opus = c.format == TrackFormat::opus ? openOpusReader (file) : nullptr;
-        const auto frames = opus != nullptr ? opus->lengthInSamples
-                                            : std::llround (measureTrackFile (file, {}, interrupted, [] (float) {}).track.value().analysis.seconds * 48000.0);
+        const auto frames = std::llround (measureTrackFile (file, {}, interrupted, [] (float) {}).track.value().analysis.seconds * 48000.0);
         EXPECT_NEAR ((double) frames, track.getNumSamples(), 0.5) << "the tags moved no audio";
     }
 }

@@ -1,30 +1,17 @@
 #include "DeliveredTrack.h"
 
 #include "TrackMeasurement.h"
-#include "engine/track/OpusReader.h"
 
 #include <cmath>
 
 std::optional<TrackAnalysis> analyseDeliveredFile (const juce::File& file, TrackFormat format, const std::atomic<bool>* interrupted)
 {
-    switch (format)
-    {
-        case TrackFormat::opus:
-        {
-            const auto reader = openOpusReader (file);
-            return reader != nullptr ? analyseAudioReader (*reader, interrupted) : std::nullopt;
-        }
-        case TrackFormat::mp3:
-        {
-            const std::atomic<bool> neverInterrupted { false };
-            auto measurement = measureTrackFile (file, {}, interrupted != nullptr ? *interrupted : neverInterrupted, [] (float) {});
-            return measurement.track ? std::optional<TrackAnalysis> (measurement.track->analysis) : std::nullopt;
-        }
-        case TrackFormat::wav:
-        case TrackFormat::aiff:
-        case TrackFormat::flac: break;
-    }
-    return analyseAudioFile (file, interrupted);
+    if (! isLossy (format))
+        return analyseAudioFile (file, interrupted);
+    // Through the load's decoders, which take the encoder's delay and padding off.
+    const std::atomic<bool> neverInterrupted { false };
+    auto measurement = measureTrackFile (file, {}, interrupted != nullptr ? *interrupted : neverInterrupted, [] (float) {});
+    return measurement.track ? std::optional<TrackAnalysis> (measurement.track->analysis) : std::nullopt;
 }
 
 double codecSafeCeiling (double ceilingDb, double decodedTruePeakDbtp)

@@ -17,6 +17,26 @@ double decibels (float gain)
 {
     return gain > 0.0f ? 20.0 * std::log10 ((double) gain) : -HUGE_VAL;
 }
+
+// From the reader's first frame to its last.
+std::optional<TrackAnalysis> analyseReader (juce::AudioFormatReader& reader, const std::atomic<bool>* interrupted)
+{
+    if (reader.sampleRate <= 0.0 || reader.numChannels == 0)
+        return std::nullopt;
+    const auto channels = (int) reader.numChannels;
+    TrackAnalyser analyser (reader.sampleRate, channels);
+    juce::AudioBuffer<float> block (channels, blockFrames);
+    for (juce::int64 start = 0; start < reader.lengthInSamples; start += blockFrames)
+    {
+        if (interrupted != nullptr && interrupted->load())
+            return std::nullopt;
+        const auto count = (int) std::min<juce::int64> (blockFrames, reader.lengthInSamples - start);
+        if (! reader.read (&block, 0, count, start, true, true))
+            return std::nullopt;
+        analyser.add (block, 0, count);
+    }
+    return analyser.result();
+}
 }
 
 TrackAnalyser::TrackAnalyser (double sampleRate, int numChannels)
@@ -96,24 +116,5 @@ std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr ? analyseAudioReader (*reader, interrupted) : std::nullopt;
-}
-
-std::optional<TrackAnalysis> analyseAudioReader (juce::AudioFormatReader& reader, const std::atomic<bool>* interrupted)
-{
-    if (reader.sampleRate <= 0.0 || reader.numChannels == 0)
-        return std::nullopt;
-    const auto channels = (int) reader.numChannels;
-    TrackAnalyser analyser (reader.sampleRate, channels);
-    juce::AudioBuffer<float> block (channels, blockFrames);
-    for (juce::int64 start = 0; start < reader.lengthInSamples; start += blockFrames)
-    {
-        if (interrupted != nullptr && interrupted->load())
-            return std::nullopt;
-        const auto count = (int) std::min<juce::int64> (blockFrames, reader.lengthInSamples - start);
-        if (! reader.read (&block, 0, count, start, true, true))
-            return std::nullopt;
-        analyser.add (block, 0, count);
-    }
-    return analyser.result();
+    return reader != nullptr ? analyseReader (*reader, interrupted) : std::nullopt;
 }

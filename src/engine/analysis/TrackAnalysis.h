@@ -61,5 +61,3 @@ std::optional<double> integratedLoudnessOf (const juce::AudioBuffer<float>& trac
 // A file as written, read a block at a time; nothing when it cannot be read
 // or once `interrupted` turns true.
 std::optional<TrackAnalysis> analyseAudioFile (const juce::File& file, const std::atomic<bool>* interrupted = nullptr);
-// The same for any reader, from its first frame to its last.
-std::optional<TrackAnalysis> analyseAudioReader (juce::AudioFormatReader& reader, const std::atomic<bool>* interrupted = nullptr);

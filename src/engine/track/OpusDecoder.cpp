@@ -1,50 +1,59 @@
 // Ogg Opus through opusfile, at 48 kHz as Opus decodes, with the stream's
 // pre-skip and end trimming applied: what was encoded, frame for frame.
-#include "OpusReader.h"
 #include "TrackDecoder.h"
+
+#include <opusfile.h>
 
 #include <vector>
 
 namespace
 {
-class OpusDecoder : public TrackDecoder
+class OggOpusTrackDecoder : public TrackDecoder
 {
 public:
-    explicit OpusDecoder (std::unique_ptr<juce::AudioFormatReader> opened) : reader (std::move (opened)), channelPointers (reader->numChannels)
+    explicit OggOpusTrackDecoder (OggOpusFile* openFile) : file (openFile)
     {
-        sampleRate = reader->sampleRate;
-        channels = (int) reader->numChannels;
-        declaredLength = reader->lengthInSamples;
+        sampleRate = 48000.0;
+        channels = op_channel_count (file, -1);
+        declaredLength = op_pcm_total (file, -1);
         expectedLength = std::max<juce::int64> (0, declaredLength);
     }
 
+    ~OggOpusTrackDecoder() override { op_free (file); }
+    OggOpusTrackDecoder (const OggOpusTrackDecoder&) = delete;
+    OggOpusTrackDecoder& operator= (const OggOpusTrackDecoder&) = delete;
+
     int read (juce::AudioBuffer<float>& destination, int offset, int frames) override
     {
-        const auto count = (int) std::min<juce::int64> (frames, declaredLength - position);
-        if (count <= 0)
-            return 0;
-        for (int channel = 0; channel < channels; ++channel)
-            channelPointers[(size_t) channel] = destination.getWritePointer (channel, offset);
-        if (! reader->read (channelPointers.data(), channels, position, count))
+        interleaved.resize ((size_t) frames * (size_t) channels);
+        const auto count = op_read_float (file, interleaved.data(), (int) interleaved.size(), nullptr);
+        if (count < 0)
             return -1;
-        position += count;
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* out = destination.getWritePointer (channel, offset);
+            for (int i = 0; i < count; ++i)
+                out[i] = interleaved[(size_t) (i * channels + channel)];
+        }
         return count;
     }
 
 private:
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    std::vector<float*> channelPointers;
-    juce::int64 position = 0;
+    OggOpusFile* file;
+    std::vector<float> interleaved;
 };
 }
 
 std::unique_ptr<TrackDecoder> openOpusDecoder (const juce::File& file, juce::String& problem)
 {
-    auto reader = openOpusReader (file);
-    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples < 0)
+    int error = 0;
+    auto* opened = op_open_file (file.getFullPathName().toRawUTF8(), &error);
+    if (opened == nullptr || op_channel_count (opened, -1) <= 0 || op_pcm_total (opened, -1) < 0)
     {
+        if (opened != nullptr)
+            op_free (opened);
         problem = "a damaged Opus file";
         return nullptr;
     }
-    return std::make_unique<OpusDecoder> (std::move (reader));
+    return std::make_unique<OggOpusTrackDecoder> (opened);
 }

@@ -297,8 +297,8 @@ void AlbumScene::enableControls()
     saveListButton.setEnabled (count > 0);
     processButton.setEnabled (idle && count > 0);
     saveButton.setEnabled (idle && std::any_of (masters.begin(), masters.end(), [] (const AlbumMaster& master) { return master.master != juce::File(); }));
-    for (auto* box : { &ruleBox, &formatBox, &ditherBox })
-        box->setEnabled (idle);
+    ruleBox.setEnabled (idle);
+    formatBox.setEnabled (idle);
     for (auto* editor : { &patternEditor, &artistEditor, &albumTitleEditor })
         editor->setEnabled (idle);
     targetSlider.setEnabled (idle);

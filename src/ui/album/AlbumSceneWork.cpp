@@ -117,7 +117,8 @@ ExportSettings AlbumScene::exportSettings() const
     settings.format = formatChoices[index].format;
     settings.bitDepth = formatChoices[index].bitDepth;
     settings.mp3Mode = formatChoices[index].mp3Mode;
-    settings.dither = ditherBox.isEnabled() ? (DitherType) ditherBox.getSelectedId() : DitherType::none;
+    // The writer dithers neither a lossy file nor 32 bits.
+    settings.dither = (DitherType) ditherBox.getSelectedId();
     settings.tags.artist = album.artist;
     settings.tags.album = album.title;
     return settings;

@@ -304,8 +304,7 @@ void SaveScene::writeTo (const juce::File& target, TrackFormat format)
                    {
                        Outcome outcome { writeProcessedTrack (*processed.buffer, processed.sampleRate, settings, target, &stop, &writtenShare), {} };
                        if (outcome.result.wasOk() && isLossy (settings.format))
-                           if (const auto decoded = analyseDeliveredFile (target, settings.format))
-                               outcome.decodedTruePeak = decoded->truePeakDbtp;
+                           outcome.decoded = analyseDeliveredFile (target, settings.format);
                        return outcome;
                    });
     showWriting (true);
@@ -336,14 +335,14 @@ void SaveScene::timerCallback()
         return;
     }
     setVisible (false);
-    if (const auto peak = outcome->decodedTruePeak; peak && *peak > ceilingOfWrite)
+    if (const auto peak = outcome->decoded ? std::optional (outcome->decoded->truePeakDbtp) : std::nullopt; peak && *peak > ceilingOfWrite)
         juce::AlertWindow::showMessageBoxAsync (
             juce::MessageBoxIconType::InfoIcon, "Saved over the ceiling",
             target.getFileName() + " decodes to a true peak of " + juce::String (*peak, 2) + " dBTP, over the " + juce::String (ceilingOfWrite, 2)
                 + " dB ceiling: lossy encoding raises peaks. Processed with a ceiling of "
                 + juce::String (codecSafeCeiling (ceilingOfWrite, *peak), 2) + " dB, it decodes under it.");
     if (onSaved)
-        onSaved (target);
+        onSaved (target, outcome->decoded);
 }
 
 void SaveScene::cancelWriting()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/analysis/TrackAnalysis.h"
 #include "engine/processor/IProcessor.h"
 #include "engine/track/TrackWriter.h"
 #include "shared/BackgroundWork.h"
@@ -61,20 +62,21 @@ public:
     int bitDepth = 16;
     juce::String fileFormat = "wav";
     std::unique_ptr<juce::FileChooser> fileChooser;
-    // Told each file written, after the screen has closed.
-    std::function<void (const juce::File& written)> onSaved;
+    // Told each file written, after the screen has closed, with its figures
+    // as it decodes when they were measured here (a lossy file).
+    std::function<void (const juce::File& written, const std::optional<TrackAnalysis>& decoded)> onSaved;
 
     bool isWriting() const noexcept { return writingTo != juce::File(); }
     // Stops a write under way: nothing of it stays, unless it completed first.
     void cancelWriting();
 
 private:
-    // What a write gives: its result and, for a lossy file, the true peak
-    // it decodes to.
+    // What a write gives: its result and, for a lossy file, its figures as
+    // it decodes.
     struct Outcome
     {
         juce::Result result;
-        std::optional<double> decodedTruePeak;
+        std::optional<TrackAnalysis> decoded;
     };
 
     std::array<VLButton*, 8> choiceButtons();

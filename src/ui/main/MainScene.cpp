@@ -3,6 +3,7 @@
 #include "ui/widgets/MainSceneColours.h"
 #include "ui/widgets/TruePeakButton.h"
 #include "ui/overlays/Artwork.h"
+#include "ui/waveform/LoudnessFigures.h"
 #include "ui/widgets/ComboBoxStyle.h"
 
 namespace
@@ -27,14 +28,16 @@ MainScene::MainScene (std::shared_ptr<ProcessorTypeI> processorToUse)
     : processor (std::move (processorToUse))
 {
     saveScene.processor = processor;
-    saveScene.onSaved = [this] (const juce::File& written)
+    saveScene.onSaved = [this] (const juce::File& written, const std::optional<TrackAnalysis>& decoded)
     {
         masterSaved = true;
         if (quitAfterSave)
             juce::MessageManager::callAsync ([quit = std::exchange (quitAfterSave, nullptr)] { quit(); });
         savedFile = written;
-        showSaved ({});
-        savedMeasurer.measure (written);
+        // A lossy file was decoded once by the save; another file is measured now.
+        showSaved (decoded ? loudnessFiguresText (*decoded) : juce::String());
+        if (! decoded)
+            savedMeasurer.measure (written);
     };
     processingScene.processor = processor;
     buildControls();
