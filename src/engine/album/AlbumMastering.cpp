@@ -5,6 +5,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdlib>
+
 namespace
 {
 // Mastering a track takes about this many times as long as measuring it.
@@ -31,16 +33,15 @@ bool writeScratch (const juce::AudioBuffer<float>& master, double sampleRate, co
 }
 
 AlbumMastering::AlbumMastering()
-    : scratch (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-album", {}, false))
 {
-    scratch.createDirectory();
     // The tracks stay in their files; each job decodes its own again.
     processor->keepSourceInFile = true;
 }
 
 AlbumMastering::~AlbumMastering()
 {
-    scratch.deleteRecursively();
+    if (scratch != juce::File())
+        scratch.deleteRecursively();
 }
 
 void AlbumMastering::cancel()
@@ -60,6 +61,14 @@ float AlbumMastering::progress() const
 std::vector<AlbumMaster> AlbumMastering::run (const AlbumJob& job)
 {
     cancelled = false;
+    // Made when first needed, so that an app that never masters an album
+    // makes none; made and named at once, so that two apps never share one.
+    if (scratch == juce::File())
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-album-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) != nullptr)
+            scratch = juce::File (pattern);
+    }
     const auto albumGain = job.rule == AlbumList::Rule::albumGain;
     const auto count = job.tracks.size();
     stepsDone = 0.0f;
@@ -106,6 +115,12 @@ std::vector<AlbumMaster> AlbumMastering::run (const AlbumJob& job)
 
 void AlbumMastering::master (const AlbumJob& job, size_t index, AlbumMaster& result)
 {
+    if (scratch == juce::File())
+    {
+        result.failure = "no folder for its master could be made in "
+                         + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+        return;
+    }
     stageText.set (stepText ("Mastering", index, job.tracks.size(), result.source).toStdString());
     processor->setSourceFile (std::make_shared<juce::File> (result.source));
     processor->loadFile();
