@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompressorGains.h"
 #include "DetectorState.h"
 
 #include <algorithm>
@@ -36,15 +37,48 @@ public:
 
         // 10^((thresholdDb − level) × ratio / 20) is (threshold / level)^ratio:
         // the same gain without the trip through decibels.
-        float gain() const noexcept { return std::min (1.0f, std::exp2 (ratio * std::log2 ((float) (threshold / detector.value)))); }
+        float gain() const noexcept { return compressorGain (detector.value, threshold, ratio); }
 
-        // As processSample with a control signal, given the gain an earlier
-        // run with the same control noted where it acted (null where not):
-        // only the lookahead runs, the result is the same.
-        T replaySample (T x, const float* notedGain) noexcept
+        // processSample over a block, in place; `values` is room for the
+        // detector's values. Where a gain acts, noted (i, gain) hears of it.
+        template <typename Noted>
+        void processBlock (T* signal, T* values, int frames, Noted noted) noexcept
         {
-            const auto delayed = detector.delayOnly (x * inputGain);
-            return notedGain == nullptr ? delayed : applied (*notedGain, delayed);
+            scale (signal, frames);
+            detector.follow (signal, values, frames);
+            finishBlock (signal, values, frames, noted);
+        }
+
+        // processBlock in steps, the detector's values followed in between.
+        void scale (T* signal, int frames) const noexcept
+        {
+            for (int i = 0; i < frames; ++i)
+                signal[i] *= inputGain;
+        }
+
+        // `values` become the gains, −1 where none acts.
+        template <typename Noted>
+        void finishBlock (T* signal, T* values, int frames, Noted noted) noexcept
+        {
+            detector.delayInPlace (signal, frames);
+            compressorGainsInPlace (values, threshold, ratio, frames);
+            for (int i = 0; i < frames; ++i)
+                if (values[i] >= 0.0f)
+                {
+                    noted (i, values[i]);
+                    signal[i] = applied (values[i], signal[i]);
+                }
+        }
+
+        // replaySample over a block, in place; notedGain (i) as replaySample takes it.
+        template <typename NotedGain>
+        void replayBlock (T* signal, int frames, NotedGain notedGain) noexcept
+        {
+            scale (signal, frames);
+            detector.delayInPlace (signal, frames);
+            for (int i = 0; i < frames; ++i)
+                if (const float* g = notedGain (i))
+                    signal[i] = applied (*g, signal[i]);
         }
 
     private:

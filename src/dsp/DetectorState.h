@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Envelope.h"
+#include "EnvelopeLanes.h"
 #include "Lookahead.h"
+
+#include <algorithm>
 
 namespace DSP
 {
@@ -30,6 +33,76 @@ struct DetectorState
     // The delay alone, the envelope left where it is.
     T delayOnly (T x) noexcept { return pushThroughLookahead (ring, writeIndex, lookaheadSamples, x); }
 
+    // The block forms of delay, in two passes: the envelope's value after
+    // each control sample into `values`, then the signal delayed in place.
+    // Apart, the envelope's recurrence runs alone, not waiting on the gains
+    // that follow from it.
+    void follow (const T* control, T* values, int frames) noexcept
+    {
+        std::array<Followed, 1> followed { { { this, control, values, frames } } };
+        followTogether (followed, 1);
+    }
+
+    // A detector to follow over a control signal of its own; the control
+    // may be its values array.
+    struct Followed
+    {
+        DetectorState* detector;
+        const T* control;
+        T* values;
+        int frames;
+    };
+
+    // Several detectors side by side, each over its own length: the first
+    // `count` of `followed`, up to five; reordered.
+    template <size_t most>
+    static void followTogether (std::array<Followed, most>& followed, int count) noexcept
+    {
+        static_assert (most <= 5);
+        for (int d = 0; d < count; ++d)
+        {
+            auto& f = followed[(size_t) d];
+            f.detector->holdCrests (f.control, f.values, f.frames);
+        }
+        // All of them as far as the shortest goes, then the longer ones on.
+        for (int done = 0; count > 0;)
+        {
+            auto common = followed[0].frames;
+            for (int d = 1; d < count; ++d)
+                common = std::min (common, followed[(size_t) d].frames);
+            if (count == 1)
+                followSideBySideFrom<1> (followed.data(), done, common - done);
+            if constexpr (most >= 2)
+                if (count == 2)
+                    followSideBySideFrom<2> (followed.data(), done, common - done);
+            if constexpr (most >= 3)
+                if (count == 3)
+                    followSideBySideFrom<3> (followed.data(), done, common - done);
+            if constexpr (most >= 4)
+                if (count == 4)
+                    followSideBySideFrom<4> (followed.data(), done, common - done);
+            if constexpr (most >= 5)
+                if (count == 5)
+                    followSideBySideFrom<5> (followed.data(), done, common - done);
+            done = common;
+            const auto end = followed.begin() + count;
+            count = (int) (std::remove_if (followed.begin(), end, [done] (const Followed& f) { return f.frames <= done; }) - followed.begin());
+        }
+    }
+
+    // In a follower that holds crests the control becomes its crests, in
+    // `values`, which it then points to.
+    void holdCrests (const T*& control, T* values, int frames) noexcept
+    {
+        if (! holdsCrests)
+            return;
+        for (int i = 0; i < frames; ++i)
+            values[i] = crestHold.next (control[i]);
+        control = values;
+    }
+
+    void delayInPlace (T* signal, int frames) noexcept { delayBlockThroughLookahead (ring, writeIndex, lookaheadSamples, signal, frames); }
+
     // Taken from a compressor or limiter, and handed back to it.
     template <typename Dynamics>
     static DetectorState of (Dynamics& dynamics) noexcept
@@ -45,6 +118,24 @@ struct DetectorState
         dynamics.writeIndex = writeIndex;
         dynamics.envelope.value = value;
         dynamics.envelope.crestHold = crestHold;
+    }
+
+    template <size_t count>
+    static void followSideBySideFrom (const Followed* followed, int start, int frames) noexcept
+    {
+        std::array<T*, count> latest;
+        std::array<T, count> attacks, releases;
+        std::array<const T*, count> controls;
+        std::array<T*, count> values;
+        for (size_t d = 0; d < count; ++d)
+        {
+            latest[d] = &followed[d].detector->value;
+            attacks[d] = followed[d].detector->attack;
+            releases[d] = followed[d].detector->release;
+            controls[d] = followed[d].control + start;
+            values[d] = followed[d].values + start;
+        }
+        followSideBySide<count> (latest, attacks, releases, controls, values, frames);
     }
 };
 

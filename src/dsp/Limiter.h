@@ -33,6 +33,33 @@ public:
                 delayed = delayed / detector.value;
             return delayed * ceilingGain * outputGain;
         }
+
+        // processSample over a block, in place; `values` is room for the detector's values.
+        void processBlock (T* signal, T* values, int frames) noexcept
+        {
+            scale (signal, frames);
+            detector.follow (signal, values, frames);
+            finishBlock (signal, values, frames);
+        }
+
+        // processBlock in steps, the detector's values followed in between.
+        void scale (T* signal, int frames) const noexcept
+        {
+            for (int i = 0; i < frames; ++i)
+                signal[i] *= inputGain;
+        }
+
+        void finishBlock (T* signal, const T* values, int frames) noexcept
+        {
+            detector.delayInPlace (signal, frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                auto delayed = signal[i];
+                if (values[i] > 1)
+                    delayed = delayed / values[i];
+                signal[i] = delayed * ceilingGain * outputGain;
+            }
+        }
     };
 
     Limiter() : ring (45, T (0)) { envelope.setup (0.0f, 20.0f, sampleRate); }

@@ -36,4 +36,27 @@ T pushThroughLookahead (T* ring, int& writeIndex, int length, T x) noexcept
     writeIndex = next;
     return delayed;
 }
+
+// pushThroughLookahead over a block, in place, as whole moves rather than a
+// sample at a time. The ring is first turned so that its oldest sample
+// comes first, which pushThroughLookahead reads as the same ring.
+template <typename T>
+void delayBlockThroughLookahead (T* ring, int& writeIndex, int length, T* signal, int frames) noexcept
+{
+    if (length < 1 || frames < 1)
+        return;
+    std::rotate (ring, ring + (writeIndex + 1) % length, ring + length);
+    writeIndex = length - 1;
+    const auto delay = lookaheadDelay (length);
+    if (frames >= delay)
+    {
+        std::swap_ranges (ring, ring + delay, signal + frames - delay);
+        std::rotate (signal, signal + frames - delay, signal + frames);
+    }
+    else
+    {
+        std::swap_ranges (ring, ring + frames, signal);
+        std::rotate (ring, ring + frames, ring + delay);
+    }
+}
 }

@@ -20,6 +20,20 @@ float loudnessDrive (const ParameterSet& parameters)
 {
     return decibelsToGain (parameters[MasteringParameter::loudness] * 8.0f);
 }
+
+const auto ignoreGains = [] (int, float) {};
+
+using Detector = DSP::DetectorState<float>;
+using Followed = Detector::Followed;
+
+// The keyed compressor's control, the mid and high groups together, in `room`.
+template <size_t size>
+const float* keyControl (std::array<float, size>& room, const float* mid, const float* high, int frames) noexcept
+{
+    for (int i = 0; i < frames; ++i)
+        room[(size_t) i] = mid[i] + high[i];
+    return room.data();
+}
 }
 
 void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSettings& newSettings)
@@ -249,12 +263,28 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     auto mid = dynamics.mid.running();
     auto high = dynamics.high.running();
     auto& working = dynamicsBands();
-    for (size_t i = 0; i < (size_t) frames; ++i)
+    auto& [lowValues, midValues, highValues, unused, unusedToo] = dynamics.values;
+    for (int start = 0; start < frames; start += dynamicsChunk)
     {
-        const auto lowC = low.processSample (working.low[c][i]);
-        working.mid[c][i] = mid.processSample (working.mid[c][i]);
-        working.high[c][i] = high.processSample (working.high[c][i]);
-        working.mix[c][i] = lowC + working.mid[c][i] + working.high[c][i];
+        const auto n = std::min (dynamicsChunk, frames - start);
+        // The low group is compressed into the mix; the others in place.
+        auto* mix = working.mix[c].data() + start;
+        const auto* lowBand = working.low[c].data() + start;
+        std::copy (lowBand, lowBand + n, mix);
+        auto* midBand = working.mid[c].data() + start;
+        auto* highBand = working.high[c].data() + start;
+        low.scale (mix, n);
+        mid.scale (midBand, n);
+        high.scale (highBand, n);
+        std::array<Followed, 3> followed { { { &low.detector, mix, lowValues.data(), n },
+                                             { &mid.detector, midBand, midValues.data(), n },
+                                             { &high.detector, highBand, highValues.data(), n } } };
+        Detector::followTogether (followed, 3);
+        low.finishBlock (mix, lowValues.data(), n, ignoreGains);
+        mid.finishBlock (midBand, midValues.data(), n, ignoreGains);
+        high.finishBlock (highBand, highValues.data(), n, ignoreGains);
+        for (int i = 0; i < n; ++i)
+            mix[i] = mix[i] + midBand[i] + highBand[i];
     }
     dynamics.low.keep (low);
     dynamics.mid.keep (mid);
@@ -279,8 +309,8 @@ void MasteringNetwork::mixMidSide (int frames) noexcept
 }
 
 template <typename KeyedStep, typename MidKeyedStep>
-void MasteringNetwork::runOutputSection (int channel, const float* mix, float* output, int frames, KeyedStep keyedStep,
-                                         MidKeyedStep midKeyedStep)
+void MasteringNetwork::runOutputSection (int channel, const float* mix, const float* mid, const float* high, float* output,
+                                         int frames, KeyedStep keyedStep, MidKeyedStep midKeyedStep)
 {
     auto& dynamics = channels[(size_t) channel];
     auto loudness = dynamics.loudness.running();
@@ -288,13 +318,58 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, float* o
     auto outputLimiter = dynamics.output.running();
     auto glue = dynamics.glue.running();
     auto midKeyed = dynamics.midKeyed.running();
-    for (size_t i = 0; i < (size_t) frames; ++i)
+    auto& [loudnessValues, keyedValues, outputValues, glueValues, midKeyedValues] = dynamics.values;
+    const auto replaying = mid == nullptr;
+
+    // The stages run a chunk at a time, in a pipeline: while the loudness
+    // limiter and the keyed compressor take chunk t, the output limiter takes
+    // chunk t − 1, and the glue and mid-keyed compressors chunk t − 2. Their
+    // detectors then follow side by side, each sample's five steps at once.
+    const auto chunks = (frames + dynamicsChunk - 1) / dynamicsChunk;
+    const auto lengthOf = [&] (int chunk) { return std::min (dynamicsChunk, frames - chunk * dynamicsChunk); };
+    for (int t = 0; t < chunks + 2; ++t)
     {
-        auto x = loudness.processSample (mix[i]);
-        x = keyedStep (keyed, x, i);
-        x = outputLimiter.processSample (x);
-        x = glue.processSample (x);
-        output[i] = midKeyedStep (midKeyed, x, i);
+        std::array<Followed, 5> followed;
+        int following = 0;
+        const auto first = t < chunks, second = t >= 1 && t - 1 < chunks, third = t >= 2;
+        float* xFirst = output + t * dynamicsChunk;
+        float* xSecond = xFirst - dynamicsChunk;
+        float* xThird = xSecond - dynamicsChunk;
+        const auto nFirst = first ? lengthOf (t) : 0, nSecond = second ? lengthOf (t - 1) : 0, nThird = third ? lengthOf (t - 2) : 0;
+        if (first)
+        {
+            std::copy (mix + t * dynamicsChunk, mix + t * dynamicsChunk + nFirst, xFirst);
+            loudness.scale (xFirst, nFirst);
+            followed[(size_t) following++] = { &loudness.detector, xFirst, loudnessValues.data(), nFirst };
+            if (! replaying)
+                followed[(size_t) following++] = { &keyed.detector, keyControl (dynamics.control, mid + t * dynamicsChunk, high + t * dynamicsChunk, nFirst),
+                                          keyedValues.data(), nFirst };
+        }
+        if (second)
+        {
+            outputLimiter.scale (xSecond, nSecond);
+            followed[(size_t) following++] = { &outputLimiter.detector, xSecond, outputValues.data(), nSecond };
+        }
+        if (third)
+        {
+            glue.scale (xThird, nThird);
+            followed[(size_t) following++] = { &glue.detector, xThird, glueValues.data(), nThird };
+            if (! replaying)
+                followed[(size_t) following++] = { &midKeyed.detector, mid + (t - 2) * dynamicsChunk, midKeyedValues.data(), nThird };
+        }
+        Detector::followTogether (followed, following);
+        if (first)
+        {
+            loudness.finishBlock (xFirst, loudnessValues.data(), nFirst);
+            keyedStep (keyed, xFirst, t * dynamicsChunk, nFirst, keyedValues.data());
+        }
+        if (second)
+            outputLimiter.finishBlock (xSecond, outputValues.data(), nSecond);
+        if (third)
+        {
+            glue.finishBlock (xThird, glueValues.data(), nThird, ignoreGains);
+            midKeyedStep (midKeyed, xThird, (t - 2) * dynamicsChunk, nThird, midKeyedValues.data());
+        }
     }
     dynamics.loudness.keep (loudness);
     dynamics.keyed.keep (keyed);
@@ -307,47 +382,44 @@ void MasteringNetwork::finishChannel (int channel, float* output, int frames) no
 {
     const auto c = (size_t) channel;
     const auto& working = dynamicsBands();
-    const auto& mid = working.mid[c];
-    const auto& high = working.high[c];
     const auto raised = settings.oversampling > 1;
-    runOutputSection (
-        channel, working.mix[c].data(), raised ? rates[c].raisedOutput.data() : output, frames * settings.oversampling,
-        [&mid, &high] (auto& keyed, float x, size_t i) { return keyed.processSample (x, mid[i] + high[i]); },
-        [&mid] (auto& midKeyed, float x, size_t i) { return midKeyed.processSample (x, mid[i]); });
+    const auto live = [] (auto& compressor, float* x, int, int n, float* values)
+    {
+        compressor.scale (x, n);
+        compressor.finishBlock (x, values, n, ignoreGains);
+    };
+    runOutputSection (channel, working.mix[c].data(), working.mid[c].data(), working.high[c].data(),
+                      raised ? rates[c].raisedOutput.data() : output, frames * settings.oversampling, live, live);
     if (raised)
         rates[c].outputDown.process (rates[c].raisedOutput.data(), frames, output);
 }
 
 void MasteringNetwork::finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame)
 {
-    const auto& mix = bands.mix[(size_t) channel];
-    const auto& mid = bands.mid[(size_t) channel];
-    const auto& high = bands.high[(size_t) channel];
-    keep.keepMix (mix.data(), frame, frames);
-    const auto noting = [&keep, frame] (std::vector<DriveInput::NotedGain>& gains, auto& dynamics, float y, size_t i)
+    const auto c = (size_t) channel;
+    const auto* mix = bands.mix[c].data();
+    keep.keepMix (mix, frame, frames);
+    const auto noting = [&keep, frame] (std::vector<DriveInput::NotedGain>& gains)
     {
-        if (dynamics.acts())
-            keep.note (gains, frame + (int) i, dynamics.gain());
-        return y;
+        return [&keep, &gains, frame] (auto& compressor, float* x, int start, int n, float* values)
+        {
+            compressor.scale (x, n);
+            compressor.finishBlock (x, values, n, [&] (int i, float gain) { keep.note (gains, frame + start + i, gain); });
+        };
     };
-    runOutputSection (
-        channel, mix.data(), output, frames,
-        [&] (auto& keyed, float x, size_t i) { return noting (keep.keyed, keyed, keyed.processSample (x, mid[i] + high[i]), i); },
-        [&] (auto& midKeyed, float x, size_t i) { return noting (keep.midKeyed, midKeyed, midKeyed.processSample (x, mid[i]), i); });
+    runOutputSection (channel, mix, bands.mid[c].data(), bands.high[c].data(), output, frames, noting (keep.keyed),
+                      noting (keep.midKeyed));
 }
 
 void MasteringNetwork::finishChannelFrom (int channel, const DriveInput::Channel& kept, const float* keptMix, int frame, float* output,
                                           int frames) noexcept
 {
     using Gains = DriveInput::Channel;
-    auto keyedNext = Gains::firstFrom (kept.keyed, frame);
-    auto midKeyedNext = Gains::firstFrom (kept.midKeyed, frame);
-    const auto* keyedEnd = kept.keyed.data() + kept.keyed.size();
-    const auto* midKeyedEnd = kept.midKeyed.data() + kept.midKeyed.size();
-    runOutputSection (
-        channel, keptMix, output, frames,
-        [&] (auto& keyed, float x, size_t i)
-        { return keyed.replaySample (x, Gains::gainAt (keyedNext, keyedEnd, frame + (int) i)); },
-        [&] (auto& midKeyed, float x, size_t i)
-        { return midKeyed.replaySample (x, Gains::gainAt (midKeyedNext, midKeyedEnd, frame + (int) i)); });
+    const auto replaying = [frame] (const std::vector<DriveInput::NotedGain>& gains)
+    {
+        return [next = Gains::firstFrom (gains, frame), end = gains.data() + gains.size(), frame] (
+                   auto& compressor, float* x, int start, int n, float*) mutable
+        { compressor.replayBlock (x, n, [&] (int i) { return Gains::gainAt (next, end, frame + start + i); }); };
+    };
+    runOutputSection (channel, keptMix, nullptr, nullptr, output, frames, replaying (kept.keyed), replaying (kept.midKeyed));
 }

@@ -92,11 +92,18 @@ public:
     void setLoudness (const ParameterSet& parameters) noexcept;
 
 private:
+    // The dynamics run a stage at a time over chunks of this many samples.
+    static constexpr int dynamicsChunk = 1024;
+
     struct ChannelDynamics
     {
         DSP::Compressor<float> low, mid, high;
         DSP::Limiter<float> loudness, output;
         DSP::Compressor<float> keyed, glue, midKeyed;
+        // A chunk's detector values, up to five detectors' side by side, and
+        // the keyed compressor's control.
+        std::array<std::array<float, dynamicsChunk>, 5> values;
+        std::array<float, dynamicsChunk> control;
     };
 
     // The band signals at the dynamics' rate: the split's own, or raised from them.
@@ -107,11 +114,13 @@ private:
     int lookaheadDelays() const noexcept;
     void compressBands (int channel, int frames) noexcept;
 
-    // The output section over one channel's mix, its keyed compressors given
-    // as steps (dynamics, sample, frame of the block) → sample.
+    // The output section over one channel's mix. Its keyed compressors follow
+    // the mid and high groups given, or none to replay noted gains, and are
+    // finished by steps (compressor, chunk in place, its first frame of the
+    // block, its length, its detector's values).
     template <typename KeyedStep, typename MidKeyedStep>
-    void runOutputSection (int channel, const float* mix, float* output, int frames, KeyedStep keyedStep,
-                           MidKeyedStep midKeyedStep);
+    void runOutputSection (int channel, const float* mix, const float* mid, const float* high, float* output, int frames,
+                           KeyedStep keyedStep, MidKeyedStep midKeyedStep);
 
     float loudnessReleaseMs (const ParameterSet& parameters) const;
 
