@@ -62,12 +62,16 @@ public:
         {
             detector.delayInPlace (signal, frames);
             compressorGainsInPlace (values, threshold, ratio, frames);
+            // Without a branch, which the gain coming and going defeats.
+            const FloatLanes output { outputGain, outputGain, outputGain, outputGain };
+            inFours (frames, [&] (int i, auto load, auto store)
+            {
+                const auto g = load (values + i), delayed = load (signal + i);
+                store (signal + i, g >= 0.0f ? g * delayed * output : delayed);
+            });
             for (int i = 0; i < frames; ++i)
                 if (values[i] >= 0.0f)
-                {
                     noted (i, values[i]);
-                    signal[i] = applied (values[i], signal[i]);
-                }
         }
 
         // replaySample over a block, in place; notedGain (i) as replaySample takes it.

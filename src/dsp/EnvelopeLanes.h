@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 
 namespace DSP
 {
@@ -15,6 +16,21 @@ inline FloatLanes followLanes (FloatLanes value, FloatLanes x, FloatLanes attack
     using IntLanes = int __attribute__ ((vector_size (16)));
     const auto magnitude = (FloatLanes) ((IntLanes) x & 0x7fffffff);
     return (value - magnitude) * (magnitude > value ? attack : release) + magnitude;
+}
+
+// `step` over four samples of each array at a time as lanes, then over
+// the rest one by one, with the same arithmetic. Spelled out, since the
+// compiler neither vectorises nor drops the branches of a choice between
+// two products, which could raise a floating-point exception.
+template <typename Step>
+void inFours (int frames, Step step) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+        step (i, [] (const float* at) { FloatLanes lanes; std::memcpy (&lanes, at, sizeof (lanes)); return lanes; },
+              [] (float* at, FloatLanes lanes) { std::memcpy (at, &lanes, sizeof (lanes)); });
+    for (; i < frames; ++i)
+        step (i, [] (const float* at) { return FloatLanes { *at, 0.0f, 0.0f, 0.0f }; }, [] (float* at, FloatLanes lanes) { *at = lanes[0]; });
 }
 
 // Each follower over its own control signal, its value after every sample

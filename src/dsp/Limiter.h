@@ -52,13 +52,15 @@ public:
         void finishBlock (T* signal, const T* values, int frames) noexcept
         {
             detector.delayInPlace (signal, frames);
-            for (int i = 0; i < frames; ++i)
+            // A division by 1 where the envelope stays under it is exact, and
+            // spares a branch.
+            const FloatLanes ceiling { ceilingGain, ceilingGain, ceilingGain, ceilingGain };
+            const FloatLanes output { outputGain, outputGain, outputGain, outputGain };
+            inFours (frames, [&] (int i, auto load, auto store)
             {
-                auto delayed = signal[i];
-                if (values[i] > 1)
-                    delayed = delayed / values[i];
-                signal[i] = delayed * ceilingGain * outputGain;
-            }
+                const auto value = load (values + i);
+                store (signal + i, load (signal + i) / (value > 1.0f ? value : 1.0f) * ceiling * output);
+            });
         }
     };
 
