@@ -1,5 +1,7 @@
 #include "TrackWriter.h"
 
+#include "IntegerSamples.h"
+
 #include "OpusWriter.h"
 #include "PcmWavWriter.h"
 #include "persistence/FileIdentity.h"
@@ -89,6 +91,7 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
     const auto halfStep = integerDepth < 32 ? 0.5f / (float) (1 << (integerDepth - 1)) : 0.0f;
     constexpr int blockFrames = 1 << 16;
     juce::AudioBuffer<float> block (channels, std::min (blockFrames, frames));
+    std::vector<std::vector<int>> integers;
     for (int start = 0; start < frames; start += blockFrames)
     {
         if (wasInterrupted())
@@ -100,7 +103,7 @@ juce::Result writeProcessedTrack (const juce::AudioBuffer<float>& track, double 
         dither.apply (block);
         for (int channel = 0; channel < channels && halfStep > 0.0f; ++channel)
             juce::FloatVectorOperations::add (block.getWritePointer (channel), halfStep, count);
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        if (! writeBlock (*writer, block, count, integers))
             return replacement.failure().failed() ? replacement.failure() : juce::Result::fail ("the audio could not be encoded");
         if (progress != nullptr)
             progress->store ((float) (start + count) / (float) frames, std::memory_order_relaxed);
