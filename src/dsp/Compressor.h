@@ -39,22 +39,10 @@ public:
         // the same gain without the trip through decibels.
         float gain() const noexcept { return compressorGain (detector.value, threshold, ratio); }
 
-        // processSample over a block, in place; `values` is room for the
-        // detector's values. Where a gain acts, noted (i, gain) hears of it.
-        template <typename Noted>
-        void processBlock (T* signal, T* values, int frames, Noted noted) noexcept
-        {
-            scale (signal, frames);
-            detector.follow (signal, values, frames);
-            finishBlock (signal, values, frames, noted);
-        }
-
-        // processBlock in steps, the detector's values followed in between.
-        void scale (T* signal, int frames) const noexcept
-        {
-            for (int i = 0; i < frames; ++i)
-                signal[i] *= inputGain;
-        }
+        // processSample over a block, in place, in steps: scale, then the
+        // detector follows (on its own or beside others, see DetectorState),
+        // then finishBlock.
+        void scale (T* signal, int frames) const noexcept { scaleBlock (signal, frames, inputGain); }
 
         // `values` become the gains, −1 where none acts.
         template <typename Noted>

@@ -33,15 +33,11 @@ struct DetectorState
     // The delay alone, the envelope left where it is.
     T delayOnly (T x) noexcept { return pushThroughLookahead (ring, writeIndex, lookaheadSamples, x); }
 
-    // The block forms of delay, in two passes: the envelope's value after
-    // each control sample into `values`, then the signal delayed in place.
-    // Apart, the envelope's recurrence runs alone, not waiting on the gains
-    // that follow from it.
-    void follow (const T* control, T* values, int frames) noexcept
-    {
-        std::array<Followed, 1> followed { { { this, control, values, frames } } };
-        followTogether (followed, 1);
-    }
+    // The block form of delay is in two passes: the envelope's value after
+    // each control sample into `values` (followTogether), then the signal
+    // delayed in place (delayInPlace). Apart, the envelope's recurrence runs
+    // alone, not waiting on the gains that follow from it, and beside the
+    // recurrences of other detectors.
 
     // A detector to follow over a control signal of its own; the control
     // may be its values array.
@@ -138,6 +134,14 @@ struct DetectorState
         followSideBySide<count> (latest, attacks, releases, controls, values, frames);
     }
 };
+
+// A block times a gain, in place.
+template <typename T>
+void scaleBlock (T* signal, int frames, T gain) noexcept
+{
+    for (int i = 0; i < frames; ++i)
+        signal[i] *= gain;
+}
 
 // One sample through a compressor's or limiter's running form, for callers
 // outside a loop over a block.

@@ -34,20 +34,9 @@ public:
             return delayed * ceilingGain * outputGain;
         }
 
-        // processSample over a block, in place; `values` is room for the detector's values.
-        void processBlock (T* signal, T* values, int frames) noexcept
-        {
-            scale (signal, frames);
-            detector.follow (signal, values, frames);
-            finishBlock (signal, values, frames);
-        }
-
-        // processBlock in steps, the detector's values followed in between.
-        void scale (T* signal, int frames) const noexcept
-        {
-            for (int i = 0; i < frames; ++i)
-                signal[i] *= inputGain;
-        }
+        // processSample over a block, in place, in steps: scale, then the
+        // detector follows, then finishBlock.
+        void scale (T* signal, int frames) const noexcept { scaleBlock (signal, frames, inputGain); }
 
         void finishBlock (T* signal, const T* values, int frames) noexcept
         {

@@ -24,7 +24,7 @@ void floatsToIntegers (const float* samples, int* integers, int count) noexcept
     int i = 0;
     for (; i + 2 <= count; i += 2)
     {
-        const auto pair = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd ((const double*) (samples + i))));
+        const auto pair = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i_u*) (samples + i))));
         // Out of range or NaN: the rare pair goes the scalar way.
         const auto unusual = _mm_or_pd (_mm_or_pd (_mm_cmple_pd (pair, lowest), _mm_cmpge_pd (pair, highest)), _mm_cmpunord_pd (pair, pair));
         if (_mm_movemask_pd (unusual) != 0)
@@ -33,7 +33,7 @@ void floatsToIntegers (const float* samples, int* integers, int count) noexcept
             integers[i + 1] = integerOf (samples[i + 1]);
             continue;
         }
-        _mm_storel_epi64 ((__m128i*) (integers + i), _mm_cvtpd_epi32 (_mm_mul_pd (pair, scale)));
+        _mm_storel_epi64 ((__m128i_u*) (integers + i), _mm_cvtpd_epi32 (_mm_mul_pd (pair, scale)));
     }
     for (; i < count; ++i)
         integers[i] = integerOf (samples[i]);
