@@ -5,6 +5,7 @@
 #include "Lookahead.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace DSP
 {
@@ -66,20 +67,7 @@ struct DetectorState
             auto common = followed[0].frames;
             for (int d = 1; d < count; ++d)
                 common = std::min (common, followed[(size_t) d].frames);
-            if (count == 1)
-                followSideBySideFrom<1> (followed.data(), done, common - done);
-            if constexpr (most >= 2)
-                if (count == 2)
-                    followSideBySideFrom<2> (followed.data(), done, common - done);
-            if constexpr (most >= 3)
-                if (count == 3)
-                    followSideBySideFrom<3> (followed.data(), done, common - done);
-            if constexpr (most >= 4)
-                if (count == 4)
-                    followSideBySideFrom<4> (followed.data(), done, common - done);
-            if constexpr (most >= 5)
-                if (count == 5)
-                    followSideBySideFrom<5> (followed.data(), done, common - done);
+            followAsMany (followed.data(), count, done, common - done, std::make_index_sequence<most>());
             done = common;
             const auto end = followed.begin() + count;
             count = (int) (std::remove_if (followed.begin(), end, [done] (const Followed& f) { return f.frames <= done; }) - followed.begin());
@@ -114,6 +102,13 @@ struct DetectorState
         dynamics.writeIndex = writeIndex;
         dynamics.envelope.value = value;
         dynamics.envelope.crestHold = crestHold;
+    }
+
+    // followSideBySideFrom for a count known only when it runs, up to the size of `counts`.
+    template <size_t... counts>
+    static void followAsMany (const Followed* followed, int count, int start, int frames, std::index_sequence<counts...>) noexcept
+    {
+        ((count == (int) counts + 1 ? followSideBySideFrom<counts + 1> (followed, start, frames) : void()), ...);
     }
 
     template <size_t count>
