@@ -6,9 +6,9 @@
 
 // The C library's vector forms of exp2f and log2f (libmvec), each chosen at
 // load time for the processor; they differ from the scalar forms by at most
-// a unit in the last place.
-extern "C" __m128 _ZGVbN4v_exp2f (__m128);
-extern "C" __m128 _ZGVbN4v_log2f (__m128);
+// a unit in the last place. Named here by their symbols, which are its ABI.
+extern "C" __m128 exp2InFours (__m128) __asm__ ("_ZGVbN4v_exp2f");
+extern "C" __m128 log2InFours (__m128) __asm__ ("_ZGVbN4v_log2f");
 
 namespace
 {
@@ -34,8 +34,8 @@ void gainsInPlace (float* levels, int frames, Gains gainsOf) noexcept
 // with no level at the threshold is left to the C library not at all.
 #pragma GCC push_options
 #pragma GCC target("avx2")
-extern "C" __m256 _ZGVdN8v_exp2f (__m256);
-extern "C" __m256 _ZGVdN8v_log2f (__m256);
+extern "C" __m256 exp2InEights (__m256) __asm__ ("_ZGVdN8v_exp2f");
+extern "C" __m256 log2InEights (__m256) __asm__ ("_ZGVdN8v_log2f");
 
 void gainsInEights (float* levels, float threshold, float ratio, int frames) noexcept
 {
@@ -53,7 +53,7 @@ void gainsInEights (float* levels, float threshold, float ratio, int frames) noe
             return;
         }
         const auto quotient = _mm256_div_ps (thresholds, _mm256_blendv_ps (level, thresholds, under));
-        const auto gains = _mm256_min_ps (_ZGVdN8v_exp2f (_mm256_mul_ps (ratios, _ZGVdN8v_log2f (quotient))), one);
+        const auto gains = _mm256_min_ps (exp2InEights (_mm256_mul_ps (ratios, log2InEights (quotient))), one);
         _mm256_storeu_ps (at, _mm256_blendv_ps (gains, none, under));
     });
 }
@@ -75,7 +75,7 @@ void gainsInFours (float* levels, float threshold, float ratio, int frames) noex
             return;
         }
         const auto quotient = _mm_div_ps (thresholds, _mm_or_ps (_mm_and_ps (under, thresholds), _mm_andnot_ps (under, level)));
-        const auto gains = _mm_min_ps (_ZGVbN4v_exp2f (_mm_mul_ps (ratios, _ZGVbN4v_log2f (quotient))), one);
+        const auto gains = _mm_min_ps (exp2InFours (_mm_mul_ps (ratios, log2InFours (quotient))), one);
         _mm_storeu_ps (at, _mm_or_ps (_mm_and_ps (under, none), _mm_andnot_ps (under, gains)));
     });
 }

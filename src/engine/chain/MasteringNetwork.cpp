@@ -84,7 +84,7 @@ void MasteringNetwork::setUpOversampling()
         // The raised section's delay is made whole frames of the network's rate.
         const auto raisedLatency = channel.bandsUp[2].latency() + lookaheadDelays() + channel.outputDown.latency();
         channel.outputDown.setExtraDelay ((factor - raisedLatency % factor) % factor);
-        channel.raisedOutput.assign ((size_t) (settings.maxBlockFrames * factor), 0.0f);
+        channel.raisedOutput.assign ((size_t) settings.maxBlockFrames * (size_t) factor, 0.0f);
     }
 }
 
@@ -295,7 +295,7 @@ void MasteringNetwork::mixMidSide (int frames) noexcept
 {
     auto& left = dynamicsBands().mix[0];
     auto& right = dynamicsBands().mix[1];
-    for (size_t i = 0; i < (size_t) (frames * settings.oversampling); ++i)
+    for (size_t i = 0; i < (size_t) frames * (size_t) settings.oversampling; ++i)
     {
         // The side loses its bass below the mono-bass frequency and gains
         // 3 dB above about 5 kHz.
@@ -327,22 +327,23 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, const fl
     // detectors then follow side by side, each sample's five steps at once.
     const auto chunks = (frames + dynamicsChunk - 1) / dynamicsChunk;
     const auto lengthOf = [&] (int chunk) { return std::min (dynamicsChunk, frames - chunk * dynamicsChunk); };
+    const auto offsetOf = [] (int chunk) { return (std::ptrdiff_t) chunk * dynamicsChunk; };
     for (int t = 0; t < chunks + 2; ++t)
     {
         std::array<Followed, 5> followed;
         int following = 0;
         const auto first = t < chunks, second = t >= 1 && t - 1 < chunks, third = t >= 2;
-        float* xFirst = output + t * dynamicsChunk;
-        float* xSecond = xFirst - dynamicsChunk;
-        float* xThird = xSecond - dynamicsChunk;
+        float* xFirst = first ? output + offsetOf (t) : nullptr;
+        float* xSecond = second ? output + offsetOf (t - 1) : nullptr;
+        float* xThird = third ? output + offsetOf (t - 2) : nullptr;
         const auto nFirst = first ? lengthOf (t) : 0, nSecond = second ? lengthOf (t - 1) : 0, nThird = third ? lengthOf (t - 2) : 0;
         if (first)
         {
-            std::copy (mix + t * dynamicsChunk, mix + t * dynamicsChunk + nFirst, xFirst);
+            std::copy (mix + offsetOf (t), mix + offsetOf (t) + nFirst, xFirst);
             loudness.scale (xFirst, nFirst);
             followed[(size_t) following++] = { &loudness.detector, xFirst, loudnessValues.data(), nFirst };
             if (! replaying)
-                followed[(size_t) following++] = { &keyed.detector, keyControl (dynamics.control, mid + t * dynamicsChunk, high + t * dynamicsChunk, nFirst),
+                followed[(size_t) following++] = { &keyed.detector, keyControl (dynamics.control, mid + offsetOf (t), high + offsetOf (t), nFirst),
                                           keyedValues.data(), nFirst };
         }
         if (second)
@@ -355,7 +356,7 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, const fl
             glue.scale (xThird, nThird);
             followed[(size_t) following++] = { &glue.detector, xThird, glueValues.data(), nThird };
             if (! replaying)
-                followed[(size_t) following++] = { &midKeyed.detector, mid + (t - 2) * dynamicsChunk, midKeyedValues.data(), nThird };
+                followed[(size_t) following++] = { &midKeyed.detector, mid + offsetOf (t - 2), midKeyedValues.data(), nThird };
         }
         Detector::followTogether (followed, following);
         if (first)
