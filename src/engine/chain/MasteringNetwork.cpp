@@ -263,7 +263,9 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     auto mid = dynamics.mid.running();
     auto high = dynamics.high.running();
     auto& working = dynamicsBands();
-    auto& [lowValues, midValues, highValues, unused, unusedToo] = dynamics.values;
+    auto& lowValues = dynamics.values[0];
+    auto& midValues = dynamics.values[1];
+    auto& highValues = dynamics.values[2];
     for (int start = 0; start < frames; start += dynamicsChunk)
     {
         const auto n = std::min (dynamicsChunk, frames - start);
