@@ -3,6 +3,8 @@
 #include "CompressorGains.h"
 #include "DetectorState.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -42,7 +44,7 @@ public:
         // processSample over a block, in place, in steps: scale, then the
         // detector follows (on its own or beside others, see DetectorState),
         // then finishBlock.
-        void scale (T* signal, int frames) const noexcept { scaleBlock (signal, frames, inputGain); }
+        void scale (T* signal, int frames) const noexcept { juce::FloatVectorOperations::multiply (signal, inputGain, frames); }
 
         // `values` become the gains, −1 where none acts.
         template <typename Noted>

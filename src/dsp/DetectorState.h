@@ -130,14 +130,6 @@ struct DetectorState
     }
 };
 
-// A block times a gain, in place.
-template <typename T>
-void scaleBlock (T* signal, int frames, T gain) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        signal[i] *= gain;
-}
-
 // One sample through a compressor's or limiter's running form, for callers
 // outside a loop over a block.
 template <typename Dynamics, typename... Signals>

@@ -2,6 +2,8 @@
 
 #include "DetectorState.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -36,7 +38,7 @@ public:
 
         // processSample over a block, in place, in steps: scale, then the
         // detector follows, then finishBlock.
-        void scale (T* signal, int frames) const noexcept { scaleBlock (signal, frames, inputGain); }
+        void scale (T* signal, int frames) const noexcept { juce::FloatVectorOperations::multiply (signal, inputGain, frames); }
 
         void finishBlock (T* signal, const T* values, int frames) noexcept
         {
