@@ -80,8 +80,11 @@ struct DetectorState
     {
         if (! holdsCrests)
             return;
+        // A local, so that the stores to `values` leave it in registers.
+        auto hold = crestHold;
         for (int i = 0; i < frames; ++i)
-            values[i] = crestHold.next (control[i]);
+            values[i] = hold.next (control[i]);
+        crestHold = hold;
         control = values;
     }
 
