@@ -55,35 +55,41 @@ public:
 
         T next (T input) noexcept
         {
-            const auto a = std::abs (before), b = std::abs (last), c = std::abs (input);
+            const auto peak = std::abs (last), incoming = std::abs (input);
+            // The neighbours as seen from the peak's side of zero: above a
+            // sixth of the rate they may lie on the other side.
+            const auto a = last < 0 ? -before : before, c = last < 0 ? -input : input;
+            const auto isCrest = peak >= std::abs (before) && peak >= incoming && a + c < peak + peak;
             before = last;
             last = input;
-            if (b >= a && b >= c && a + c < b + b)
+            if (isCrest)
             {
-                crest = crestThrough (a, b, c);
+                crest = crestThrough (a, peak, c);
                 sinceCrest = 0;
             }
-            else if (c > crest || ++sinceCrest > maxCrestHold)
+            else if (incoming > crest || ++sinceCrest > maxCrestHold)
             {
-                crest = c;
+                crest = incoming;
             }
             return crest;
         }
 
-        // The crest through three samples of a peak, b the largest: of the
-        // sinusoid through them, exact for a steady tone, or of the parabola
-        // where the samples lie too close for the sinusoid's arithmetic; never
-        // more than half again the sample, whatever the signal.
+        // The crest through three samples of a peak, b the largest in size
+        // and positive, a and c signed alike: of the sinusoid through them,
+        // exact for a steady tone, or of the parabola where the samples lie
+        // too close for the sinusoid's arithmetic. With neither neighbour
+        // larger than b it is never more than √2 b, whatever the signal.
         static T crestThrough (T a, T b, T c) noexcept
         {
             const auto cosine = ((double) a + (double) c) / (2.0 * (double) b);
             const auto slope = (double) c - (double) a;
-            double amplitude = b;
+            const auto sineSquared = 1.0 - cosine * cosine;
             if (cosine > 0.99)
-                amplitude = b - slope * slope / (8.0 * ((double) a + (double) c - 2.0 * b));
-            else if (cosine > 0.0)
-                amplitude = std::sqrt ((double) b * b + slope * slope / (4.0 * (1.0 - cosine * cosine)));
-            return (T) std::min (amplitude, 1.5 * b);
+                return (T) (b - slope * slope / (8.0 * ((double) a + (double) c - 2.0 * b)));
+            // At half the rate the samples are the crests.
+            if (sineSquared < 1.0e-9)
+                return b;
+            return (T) std::sqrt ((double) b * b + slope * slope / (4.0 * sineSquared));
         }
 
         int maxCrestHold = 0;

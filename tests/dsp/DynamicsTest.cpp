@@ -21,6 +21,45 @@ TEST (Envelope, ReleaseFallsToOnePercentOverItsTime)
     EXPECT_NEAR (envelope.value, 0.01f, 1.0e-5f);
 }
 
+// Above a sixth of the rate a crest's neighbours may lie across zero; up
+// to near half the rate the crest is still the tone's own.
+TEST (Envelope, CrestsOfASteadyToneAreItsAmplitudeAtAnyFrequency)
+{
+    for (const auto share : { 0.01, 0.12, 0.2, 0.26, 0.34, 0.41, 0.47 })
+        for (const auto phase : { 0.0, 0.3, 1.9 })
+        {
+            SCOPED_TRACE (testing::Message() << share << " of the rate, phase " << phase);
+            DSP::Envelope<float>::CrestHold hold;
+            hold.maxCrestHold = 1000;
+            float lowest = 1.0f, highest = 0.0f;
+            for (int i = 0; i < 400; ++i)
+            {
+                const auto crest = hold.next ((float) (0.7 * std::sin (juce::MathConstants<double>::twoPi * share * i + phase)));
+                if (i >= 100)
+                {
+                    lowest = std::min (lowest, crest);
+                    highest = std::max (highest, crest);
+                }
+            }
+            EXPECT_NEAR (lowest, 0.7f, 2.0e-4f);
+            EXPECT_NEAR (highest, 0.7f, 2.0e-4f);
+        }
+}
+
+TEST (Envelope, NoCrestIsMoreThanTheRootOfTwoTimesItsSample)
+{
+    juce::Random random (7);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto b = random.nextFloat() + 1.0e-6f;
+        const auto a = (random.nextFloat() * 2.0f - 1.0f) * b, c = (random.nextFloat() * 2.0f - 1.0f) * b;
+        if (a + c < b + b)
+        {
+            ASSERT_LE (DSP::Envelope<float>::CrestHold::crestThrough (a, b, c), b * 1.4143f) << a << " " << b << " " << c;
+        }
+    }
+}
+
 TEST (Compressor, LookaheadLengthUsesTheSinglePrecisionFactor)
 {
     const struct { double rate; float lookaheadMs; int samples; } cases[] = {

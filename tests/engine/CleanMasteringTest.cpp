@@ -98,7 +98,8 @@ double reconstructedPeakDb (const juce::AudioBuffer<float>& master)
 }
 
 // The gain changes of the limiters and compressors, at the track's rate,
-// fold their harmonics back around it; at four times the rate they do not.
+// fold their harmonics back around it; at twice or four times the rate they
+// do not.
 TEST (CleanMastering, OversampledDynamicsAddNoProductsToASteadyTone)
 {
     const struct
@@ -110,7 +111,8 @@ TEST (CleanMastering, OversampledDynamicsAddNoProductsToASteadyTone)
         { 44100.0, 5500.0, 1, 0.0 }, // the fault the oversampling mends: products far above -80 dB
         { 44100.0, 1000.0, 4, -80.0 },  { 44100.0, 5500.0, 4, -80.0 }, { 44100.0, 9000.0, 4, -80.0 },
         { 44100.0, 11000.0, 4, -80.0 }, { 44100.0, 15000.0, 4, -80.0 }, { 48000.0, 13700.0, 4, -80.0 },
-        { 96000.0, 8000.0, 4, -80.0 },  { 44100.0, 5500.0, 2, -55.0 },
+        { 96000.0, 8000.0, 4, -80.0 },  { 44100.0, 19000.0, 4, -80.0 }, { 44100.0, 5500.0, 2, -80.0 },
+        { 44100.0, 15000.0, 2, -80.0 }, { 44100.0, 19000.0, 2, -80.0 },
     };
     for (const auto& c : cases)
     {

@@ -47,7 +47,7 @@ void MasteringNetwork::setUp (const ParameterSet& parameters, const NetworkSetti
 
     // Filter states carry over a new set-up, as they do for the realtime chain.
     sideShelf.type = Biquad::highShelf;
-    sideShelf.frequency = belowNyquist (5000.0 / settings.dynamicsRate());
+    sideShelf.frequency = belowNyquist (5000.0 / settings.sampleRate);
     sideShelf.q = 0.707;
     sideShelf.peakGainDb = 3.0;
     sideShelf.calculateCoefficients();
@@ -68,21 +68,16 @@ void MasteringNetwork::setUpOversampling()
     raisedBands.allocate (settings.maxBlockFrames * factor);
     for (auto& channel : rates)
     {
-        // The low group ends at 360 Hz and the mid at 4 kHz: where that is
-        // under a quarter of the rate, short filters raise them, delayed to
-        // stay in line with the high group.
-        auto& high = channel.bandsUp[2];
-        high.prepare (factor, settings.maxBlockFrames);
-        for (auto group : { 0, 1 })
-        {
-            auto& up = channel.bandsUp[(size_t) group];
-            const auto quarter = group == 0 || settings.sampleRate >= 32000.0;
-            up.prepare (factor, settings.maxBlockFrames, quarter ? DSP::BandEdge::quarter : DSP::BandEdge::usual);
-            up.setExtraDelay (high.latency() - up.latency());
-        }
+        channel.mixUp.prepare (factor, settings.maxBlockFrames);
+        channel.highUp.prepare (factor, settings.maxBlockFrames);
+        // The mid group ends at 4 kHz: where that is under a quarter of the
+        // rate, a short filter raises it, delayed to stay in line with the mix.
+        auto& mid = channel.midUp;
+        mid.prepare (factor, settings.maxBlockFrames, settings.sampleRate >= 32000.0 ? DSP::BandEdge::quarter : DSP::BandEdge::usual);
+        mid.setExtraDelay (channel.mixUp.latency() - mid.latency());
         channel.outputDown.prepare (factor, settings.maxBlockFrames);
         // The raised section's delay is made whole frames of the network's rate.
-        const auto raisedLatency = channel.bandsUp[2].latency() + lookaheadDelays() + channel.outputDown.latency();
+        const auto raisedLatency = channel.mixUp.latency() + lookaheadDelays() + channel.outputDown.latency();
         channel.outputDown.setExtraDelay ((factor - raisedLatency % factor) % factor);
         channel.raisedOutput.assign ((size_t) settings.maxBlockFrames * (size_t) factor, 0.0f);
     }
@@ -100,7 +95,7 @@ int MasteringNetwork::latencyFrames() const noexcept
 {
     auto dynamicsLatency = lookaheadDelays();
     if (settings.oversampling > 1)
-        dynamicsLatency = (dynamicsLatency + rates[0].bandsUp[2].latency() + rates[0].outputDown.latency()) / settings.oversampling;
+        dynamicsLatency = (dynamicsLatency + rates[0].mixUp.latency() + rates[0].outputDown.latency()) / settings.oversampling;
     return settings.firLength / 2 + groupedSplitter.addedLatencyFrames() + dynamicsLatency;
 }
 
@@ -126,9 +121,9 @@ void MasteringNetwork::setUpCompressors (const ParameterSet& parameters)
     const auto rate = settings.dynamicsRate();
     for (auto& channel : channels)
     {
-        channel.low.setup (rate, 30.0f, 100.0f, -9.0f, 1.0f, 0.0f);
-        channel.mid.setup (rate, 18.0f, 40.0f, -9.5f, 1.0f, 0.0f);
-        channel.high.setup (rate, 9.0f, 25.0f, -10.0f, 1.0f, 0.0f);
+        channel.low.setup (settings.sampleRate, 30.0f, 100.0f, -9.0f, 1.0f, 0.0f);
+        channel.mid.setup (settings.sampleRate, 18.0f, 40.0f, -9.5f, 1.0f, 0.0f);
+        channel.high.setup (settings.sampleRate, 9.0f, 25.0f, -10.0f, 1.0f, 0.0f);
         channel.keyed.setup (rate, 20.0f, 200.0f, -2.8f, 1.0f, 0.2f);
         channel.glue.setup (rate, 13.0f, 100.0f, -1.9f, 1.0f, 0.5f);
         if (settings.realtime)
@@ -192,7 +187,7 @@ void MasteringNetwork::setUpMonoBassFilter (const ParameterSet& parameters)
     monoBassFilter.type = Biquad::highpass;
     monoBassFilter.peakGainDb = 0.0;
     monoBassFilter.q = 0.707;
-    monoBassFilter.frequency = belowNyquist (parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.dynamicsRate());
+    monoBassFilter.frequency = belowNyquist (parameters[MasteringParameter::lowCutStereo] * 200.0f / settings.sampleRate);
 
     // At 0 Hz the highpass would put a double pole on z = 1, where any
     // leftover state grows without end: the side passes unfiltered instead.
@@ -231,28 +226,22 @@ void MasteringNetwork::splitBlock (const float* left, const float* right, int fr
 
     directSplitter.process (left, right, frames, bands);
     for (int channel = 0; channel < 2; ++channel)
-    {
-        raiseBands (channel, frames);
-        compressBands (channel, frames * settings.oversampling);
-    }
+        compressBands (channel, frames);
 }
 
 void MasteringNetwork::splitChannel (int channel, const float* input, int frames) noexcept
 {
     groupedSplitter.processChannel (channel, input, frames, bands);
-    raiseBands (channel, frames);
-    compressBands (channel, frames * settings.oversampling);
+    compressBands (channel, frames);
 }
 
-void MasteringNetwork::raiseBands (int channel, int frames) noexcept
+void MasteringNetwork::raiseForOutputSection (int channel, int frames) noexcept
 {
-    if (settings.oversampling <= 1)
-        return;
     const auto c = (size_t) channel;
-    auto& up = rates[c].bandsUp;
-    up[0].process (bands.low[c].data(), frames, raisedBands.low[c].data());
-    up[1].process (bands.mid[c].data(), frames, raisedBands.mid[c].data());
-    up[2].process (bands.high[c].data(), frames, raisedBands.high[c].data());
+    auto& channelRates = rates[c];
+    channelRates.mixUp.process (bands.mix[c].data(), frames, raisedBands.mix[c].data());
+    channelRates.midUp.process (bands.mid[c].data(), frames, raisedBands.mid[c].data());
+    channelRates.highUp.process (bands.high[c].data(), frames, raisedBands.high[c].data());
 }
 
 void MasteringNetwork::compressBands (int channel, int frames) noexcept
@@ -262,7 +251,7 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     auto low = dynamics.low.running();
     auto mid = dynamics.mid.running();
     auto high = dynamics.high.running();
-    auto& working = dynamicsBands();
+    auto& working = bands;
     auto& lowValues = dynamics.values[0];
     auto& midValues = dynamics.values[1];
     auto& highValues = dynamics.values[2];
@@ -295,9 +284,9 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
 
 void MasteringNetwork::mixMidSide (int frames) noexcept
 {
-    auto& left = dynamicsBands().mix[0];
-    auto& right = dynamicsBands().mix[1];
-    for (size_t i = 0; i < (size_t) frames * (size_t) settings.oversampling; ++i)
+    auto& left = bands.mix[0];
+    auto& right = bands.mix[1];
+    for (size_t i = 0; i < (size_t) frames; ++i)
     {
         // The side loses its bass below the mono-bass frequency and gains
         // 3 dB above about 5 kHz.
@@ -384,8 +373,10 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, const fl
 void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
 {
     const auto c = (size_t) channel;
-    const auto& working = dynamicsBands();
     const auto raised = settings.oversampling > 1;
+    if (raised)
+        raiseForOutputSection (channel, frames);
+    const auto& working = raised ? raisedBands : bands;
     const auto live = [] (auto& compressor, float* x, int, int n, float* values)
     {
         compressor.scale (x, n);

@@ -26,9 +26,10 @@ struct NetworkSettings
     bool realtime = false;
     BandSplit bandSplit = BandSplit::grouped;
     int maxBlockFrames = 4096;
-    // The dynamics, from the band compressors to the output section, run at
-    // this multiple of the rate (1, 2 or 4), so that their gain changes do
-    // not fold back into the band; their times stay in milliseconds.
+    // The output section runs at this multiple of the rate (1, 2 or 4), so
+    // that its limiters' gain changes do not fold back into the band; its
+    // times stay in milliseconds. The band compressors' slower gains stay at
+    // the rate, where their detectors follow the crests.
     int oversampling = 1;
 
     double dynamicsRate() const noexcept { return sampleRate * oversampling; }
@@ -106,9 +107,9 @@ private:
         std::array<float, dynamicsChunk> control;
     };
 
-    // The band signals at the dynamics' rate: the split's own, or raised from them.
-    BandBlock& dynamicsBands() noexcept { return settings.oversampling > 1 ? raisedBands : bands; }
-    void raiseBands (int channel, int frames) noexcept;
+    // The compressed mix and the groups that key the output section, raised
+    // into raisedBands.
+    void raiseForOutputSection (int channel, int frames) noexcept;
     void setUpOversampling();
     // The dynamics' lookaheads in series, in samples of their rate.
     int lookaheadDelays() const noexcept;
@@ -131,7 +132,7 @@ private:
     BandBlock raisedBands;
     struct ChannelRates
     {
-        std::array<DSP::Upsampler, 3> bandsUp; // low, mid, high
+        DSP::Upsampler mixUp, midUp, highUp;
         DSP::Downsampler outputDown;
         std::vector<float> raisedOutput;
     };
