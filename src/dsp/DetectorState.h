@@ -20,7 +20,7 @@ struct DetectorState
     int writeIndex, lookaheadSamples;
     T value, attack, release;
     bool holdsCrests;
-    typename Envelope<T>::CrestHold crestHold;
+    CrestHold crestHold;
 
     // Stores x and gives back the sample it delays; the envelope follows control.
     T delay (T x, T control) noexcept
@@ -59,7 +59,7 @@ struct DetectorState
         for (int d = 0; d < count; ++d)
         {
             auto& f = followed[(size_t) d];
-            f.detector->holdCrests (f.control, f.values, f.frames);
+            f.detector->findCrests (f.control, f.values, f.frames);
         }
         // All of them as far as the shortest goes, then the longer ones on.
         for (int done = 0; count > 0;)
@@ -74,17 +74,14 @@ struct DetectorState
         }
     }
 
-    // In a follower that holds crests the control becomes its crests, in
-    // `values`, which it then points to.
-    void holdCrests (const T*& control, T* values, int frames) noexcept
+    // In a follower that holds crests the control becomes what its hold
+    // finds, in `values`, which it then points to; the hold itself runs as
+    // it follows.
+    void findCrests (const T*& control, T* values, int frames) noexcept
     {
         if (! holdsCrests)
             return;
-        // A local, so that the stores to `values` leave it in registers.
-        auto hold = crestHold;
-        for (int i = 0; i < frames; ++i)
-            values[i] = hold.next (control[i]);
-        crestHold = hold;
+        crestHold.findCrests (control, values, frames);
         control = values;
     }
 
@@ -121,15 +118,17 @@ struct DetectorState
         std::array<T, count> attacks, releases;
         std::array<const T*, count> controls;
         std::array<T*, count> values;
+        std::array<CrestHold*, count> crestHolds;
         for (size_t d = 0; d < count; ++d)
         {
+            crestHolds[d] = followed[d].detector->holdsCrests ? &followed[d].detector->crestHold : nullptr;
             latest[d] = &followed[d].detector->value;
             attacks[d] = followed[d].detector->attack;
             releases[d] = followed[d].detector->release;
             controls[d] = followed[d].control + start;
             values[d] = followed[d].values + start;
         }
-        followSideBySide<count> (latest, attacks, releases, controls, values, frames);
+        followSideBySide<count> (latest, attacks, releases, controls, values, crestHolds, frames);
     }
 };
 

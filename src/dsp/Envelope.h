@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrestHold.h"
 #include "IDSP.h"
 
 #include <cmath>
@@ -39,61 +40,6 @@ public:
         const auto magnitude = std::abs (x);
         return (value - magnitude) * (magnitude > value ? attack : release) + magnitude;
     }
-
-    // In a clean master the follower hears the signal's crests rather than
-    // its samples: each crest, interpolated between the samples around it,
-    // is held until the next. Samples miss a steady tone's crest by a share
-    // that beats with the rate, and the dips between crests span a number of
-    // samples that beats too; a follower of the samples turns both beats into
-    // sidebands. A crest is held at most maxCrestHold samples, so that a
-    // follower still falls in silence.
-    struct CrestHold
-    {
-        T before = 0, last = 0; // the input one and two samples back
-        T crest = 0;
-        int sinceCrest = 0;
-
-        T next (T input) noexcept
-        {
-            const auto peak = std::abs (last), incoming = std::abs (input);
-            // The neighbours as seen from the peak's side of zero: above a
-            // sixth of the rate they may lie on the other side.
-            const auto a = last < 0 ? -before : before, c = last < 0 ? -input : input;
-            const auto isCrest = peak >= std::abs (before) && peak >= incoming && a + c < peak + peak;
-            before = last;
-            last = input;
-            if (isCrest)
-            {
-                crest = crestThrough (a, peak, c);
-                sinceCrest = 0;
-            }
-            else if (incoming > crest || ++sinceCrest > maxCrestHold)
-            {
-                crest = incoming;
-            }
-            return crest;
-        }
-
-        // The crest through three samples of a peak, b the largest in size
-        // and positive, a and c signed alike: of the sinusoid through them,
-        // exact for a steady tone, or of the parabola where the samples lie
-        // too close for the sinusoid's arithmetic. With neither neighbour
-        // larger than b it is never more than √2 b, whatever the signal.
-        static T crestThrough (T a, T b, T c) noexcept
-        {
-            const auto cosine = ((double) a + (double) c) / (2.0 * (double) b);
-            const auto slope = (double) c - (double) a;
-            const auto sineSquared = 1.0 - cosine * cosine;
-            if (cosine > 0.99)
-                return (T) (b - slope * slope / (8.0 * ((double) a + (double) c - 2.0 * b)));
-            // At half the rate the samples are the crests.
-            if (sineSquared < 1.0e-9)
-                return b;
-            return (T) std::sqrt ((double) b * b + slope * slope / (4.0 * sineSquared));
-        }
-
-        int maxCrestHold = 0;
-    };
 
     T value = 0;
     bool holdsCrests = false;

@@ -43,11 +43,13 @@ TEST (LookaheadBlock, DelaysAsSampleBySample)
     }
 }
 
-// Side by side, each follower over its own length, exactly as alone.
+// Side by side, each follower over its own length, exactly as alone, those
+// that hold crests among them; over two blocks, so that the holds carry over.
 TEST (EnvelopeLanes, FollowTogetherAsEachAlone)
 {
     DSP::Envelope<float> envelopes[5];
     const float times[5][2] = { { 0.0f, 20.0f }, { 5.0f, 50.0f }, { 13.0f, 100.0f }, { 1.0f, 1.0f }, { 30.0f, 5.0f } };
+    const bool holdsCrests[5] = { false, true, true, false, true };
     const int lengths[5] = { 300, 17, 300, 1, 150 };
     std::vector<std::vector<float>> controls, expected, values;
     for (size_t d = 0; d < 5; ++d)
@@ -57,19 +59,29 @@ TEST (EnvelopeLanes, FollowTogetherAsEachAlone)
         expected.emplace_back();
         auto alone = envelopes[d];
         for (const auto x : controls[d])
-            expected[d].push_back (alone.processSample (x));
+        {
+            const auto control = holdsCrests[d] ? alone.crestHold.next (x) : x;
+            expected[d].push_back (alone.value = DSP::Envelope<float>::follow (alone.value, control, alone.attackCoefficient,
+                                                                                alone.releaseCoefficient));
+        }
         values.emplace_back ((size_t) lengths[d]);
     }
 
     using Detector = DSP::DetectorState<float>;
     std::array<Detector, 5> detectors;
-    std::array<Detector::Followed, 5> followed;
     for (size_t d = 0; d < 5; ++d)
+        detectors[d] = { nullptr, 0, 0, 0.0f, envelopes[d].attackCoefficient, envelopes[d].releaseCoefficient, holdsCrests[d],
+                         envelopes[d].crestHold };
+    for (const auto& [start, end] : { std::pair { 0, 9 }, std::pair { 9, 300 } })
     {
-        detectors[d] = { nullptr, 0, 0, 0.0f, envelopes[d].attackCoefficient, envelopes[d].releaseCoefficient, false, {} };
-        followed[d] = { &detectors[d], controls[d].data(), values[d].data(), lengths[d] };
+        std::array<Detector::Followed, 5> followed;
+        int count = 0;
+        for (size_t d = 0; d < 5; ++d)
+            if (lengths[d] > start)
+                followed[(size_t) count++] = { &detectors[d], controls[d].data() + start, values[d].data() + start,
+                                               std::min (end, lengths[d]) - start };
+        Detector::followTogether (followed, count);
     }
-    Detector::followTogether (followed, 5);
     for (size_t d = 0; d < 5; ++d)
     {
         EXPECT_EQ (values[d], expected[d]) << "follower " << d;

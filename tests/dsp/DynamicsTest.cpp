@@ -29,7 +29,7 @@ TEST (Envelope, CrestsOfASteadyToneAreItsAmplitudeAtAnyFrequency)
         for (const auto phase : { 0.0, 0.3, 1.9 })
         {
             SCOPED_TRACE (testing::Message() << share << " of the rate, phase " << phase);
-            DSP::Envelope<float>::CrestHold hold;
+            DSP::CrestHold hold;
             hold.maxCrestHold = 1000;
             float lowest = 1.0f, highest = 0.0f;
             for (int i = 0; i < 400; ++i)
@@ -55,7 +55,7 @@ TEST (Envelope, NoCrestIsMoreThanTheRootOfTwoTimesItsSample)
         const auto a = (random.nextFloat() * 2.0f - 1.0f) * b, c = (random.nextFloat() * 2.0f - 1.0f) * b;
         if (a + c < b + b)
         {
-            ASSERT_LE (DSP::Envelope<float>::CrestHold::crestThrough (a, b, c), b * 1.4143f) << a << " " << b << " " << c;
+            ASSERT_LE (DSP::CrestHold::crestThrough (a, b, c), b * 1.4143f) << a << " " << b << " " << c;
         }
     }
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstring>
+
+namespace DSP
+{
+// Four floats, or four integers, in one SSE register, through GCC's vector
+// extensions: the arithmetic lane by lane, comparisons giving masks.
+using FloatLanes = float __attribute__ ((vector_size (16)));
+using IntLanes = int __attribute__ ((vector_size (16)));
+
+inline FloatLanes magnitudeOf (FloatLanes x) noexcept
+{
+    return (FloatLanes) ((IntLanes) x & 0x7fffffff);
+}
+
+// `step` over four samples of each array at a time as lanes, then over
+// the rest one by one, with the same arithmetic. Spelled out, since the
+// compiler neither vectorises nor drops the branches of a choice between
+// two products, which could raise a floating-point exception.
+template <typename Step>
+void inFours (int frames, Step step) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+        step (i, [] (const float* at) { FloatLanes lanes; std::memcpy (&lanes, at, sizeof (lanes)); return lanes; },
+              [] (float* at, FloatLanes lanes) { std::memcpy (at, &lanes, sizeof (lanes)); });
+    for (; i < frames; ++i)
+        step (i, [] (const float* at) { return FloatLanes { *at, 0.0f, 0.0f, 0.0f }; }, [] (float* at, FloatLanes lanes) { *at = lanes[0]; });
+}
+}
