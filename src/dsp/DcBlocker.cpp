@@ -27,15 +27,40 @@ void DcBlocker::process (float* samples, int count) noexcept
         samples[i] = (float) filter.processSample (samples[i]);
 }
 
-void DcBlocker::processWithoutPhaseShift (float* samples, int count) noexcept
+void DcBlocker::processWithoutPhaseShift (float* left, float* right, int count) noexcept
 {
     if (count <= 0)
         return;
-    settleOn (samples[0]);
+    using Pair = double __attribute__ ((vector_size (16)));
+    const auto& f = filter;
+    const auto step = [&f] (Pair x, Pair& z1, Pair& z2)
+    {
+        const auto y = f.a0 * x + z1;
+        z1 = f.a1 * x + z2 - f.b1 * y;
+        z2 = f.a2 * x - f.b2 * y;
+        return y;
+    };
+    // As settleOn leaves the filter, each channel on its own end sample.
+    const auto settledOn = [&f] (float l, float r, Pair& z1, Pair& z2)
+    {
+        const Pair x { l, r };
+        z2 = f.a2 * x;
+        z1 = (f.a1 + f.a2) * x;
+    };
+    Pair z1, z2;
+    settledOn (left[0], right[0], z1, z2);
     for (int i = 0; i < count; ++i)
-        samples[i] = (float) filter.processSample (samples[i]);
-    settleOn (samples[count - 1]);
+    {
+        const auto y = step (Pair { left[i], right[i] }, z1, z2);
+        left[i] = (float) y[0];
+        right[i] = (float) y[1];
+    }
+    settledOn (left[count - 1], right[count - 1], z1, z2);
     for (int i = count; --i >= 0;)
-        samples[i] = (float) filter.processSample (samples[i]);
+    {
+        const auto y = step (Pair { left[i], right[i] }, z1, z2);
+        left[i] = (float) y[0];
+        right[i] = (float) y[1];
+    }
 }
 }

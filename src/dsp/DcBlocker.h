@@ -19,8 +19,10 @@ public:
 
     void process (float* samples, int count) noexcept;
 
-    // Forward then backward over the whole range, in place.
-    void processWithoutPhaseShift (float* samples, int count) noexcept;
+    // Forward then backward over the whole range of both channels, in
+    // place. The channels run side by side, each as it would alone, so that
+    // one filter's recurrence waits on the other's no longer than on its own.
+    void processWithoutPhaseShift (float* left, float* right, int count) noexcept;
 
 private:
     void settleOn (double x) noexcept;

@@ -410,16 +410,10 @@ bool OfflineMasteringChain::removeDcOffset()
     // network hears the music where it was.
     DSP::DcBlocker blocker;
     blocker.prepare (plan.procRate);
-    for (int channel = 0; channel < outputChannels; ++channel)
-    {
-        blocker.processWithoutPhaseShift (output->getWritePointer (channel, plan.start), fedEnd - plan.start);
-        const auto share = (float) (channel + 1) / outputChannels;
-        setProgress (share, share);
-        bumpProgress();
-        if (cancelled())
-            return false;
-    }
-    return true;
+    blocker.processWithoutPhaseShift (output->getWritePointer (0, plan.start), output->getWritePointer (1, plan.start), fedEnd - plan.start);
+    setProgress (1.0f, 1.0f);
+    bumpProgress();
+    return ! cancelled();
 }
 
 void OfflineMasteringChain::limitTruePeaks()
