@@ -104,12 +104,13 @@ public:
 
 private:
     // sums[k] = Σ branch[j] · line[history + k − j], summed in the order of
-    // j: sixteen outputs at a time, held in registers over all the taps, in
-    // two AVX2 registers where the processor has them (the same sums).
+    // j: thirty-two outputs at a time, held in registers over all the taps,
+    // in four AVX2 registers where the processor has them (the same sums).
+    // Four sums in flight keep the adder busy while each waits on its last.
     __attribute__ ((target_clones ("avx2", "default")))
     void filterBranch (int count) noexcept
     {
-        constexpr int lanes = 16;
+        constexpr int lanes = 32;
         const auto taps = branch.size();
         const auto* newest = line.data() + history;
         int k = 0;
