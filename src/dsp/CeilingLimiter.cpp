@@ -33,10 +33,13 @@ float CeilingLimiter::nextGain (float needed) noexcept
 {
     // Every sample still in the window gets what the loudest needs: a gain
     // no smaller than the new one can never be that again.
-    const auto slot = [this] (int index) -> Candidate& { return candidates[(size_t) ((oldestCandidate + index) % window)]; };
+    // Both indices are under the window, so one subtraction wraps them,
+    // where a division would cost more than the rest of the step.
+    const auto wrapped = [this] (int index) { return index >= window ? index - window : index; };
+    const auto slot = [this, wrapped] (int index) -> Candidate& { return candidates[(size_t) wrapped (oldestCandidate + index)]; };
     if (candidateCount > 0 && slot (0).arrival <= arrivals - window)
     {
-        oldestCandidate = (oldestCandidate + 1) % window;
+        oldestCandidate = wrapped (oldestCandidate + 1);
         --candidateCount;
     }
     while (candidateCount > 0 && slot (candidateCount - 1).gain >= needed)

@@ -10,13 +10,14 @@ void TruePeakLimiter::prepare (double sampleRate, int maxBlockFrames)
     for (auto& up : reconstruction)
         up.prepare (oversampling, maxBlockFrames, BandEdge::close);
     reconstructed.assign ((size_t) (2 * maxBlockFrames * oversampling), 0.0f);
+    peaks.assign ((size_t) (coveredFrames - 1 + maxBlockFrames), 0.0f);
     framePeaks.assign ((size_t) maxBlockFrames, 0.0f);
     // Reconstructed sample 8m + r stands for the frame m + (r − latency) / 8:
     // the reconstruction `reach` frames either side of a frame is all in once
     // the frame is this late.
     peakDelay = reconstruction[0].latency() / oversampling + reach + 1;
     for (auto& line : delayed)
-        line.assign ((size_t) peakDelay, 0.0f);
+        line.prepare (peakDelay);
     limiter.prepare (sampleRate);
     reset();
 }
@@ -26,9 +27,8 @@ void TruePeakLimiter::reset() noexcept
     for (auto& up : reconstruction)
         up.reset();
     for (auto& line : delayed)
-        std::fill (line.begin(), line.end(), 0.0f);
-    recentPeaks.fill (0.0f);
-    position = 0;
+        line.reset();
+    std::fill (peaks.begin(), peaks.end(), 0.0f);
     limiter.reset();
 }
 
@@ -42,6 +42,8 @@ void TruePeakLimiter::process (float* const* channels, int numChannels, int numS
     for (int c = 0; c < count; ++c)
         reconstruction[(size_t) c].process (channels[c], numSamples, reconstructed.data() + (size_t) c * stride);
 
+    const auto held = coveredFrames - 1;
+    auto* blockPeaks = peaks.data() + held;
     for (int i = 0; i < numSamples; ++i)
     {
         auto peak = 0.0f;
@@ -51,16 +53,17 @@ void TruePeakLimiter::process (float* const* channels, int numChannels, int numS
             for (int r = 0; r < oversampling; ++r)
                 peak = std::max (peak, std::abs (samples[r]));
         }
-        recentPeaks[(size_t) (position % coveredFrames)] = peak;
-        framePeaks[(size_t) i] = *std::max_element (recentPeaks.begin(), recentPeaks.end());
-
-        const auto slot = (size_t) (position % peakDelay);
-        for (int c = 0; c < count; ++c)
-            std::swap (channels[c][i], delayed[(size_t) c][slot]);
-        ++position;
+        blockPeaks[i] = peak;
     }
-    // The position only selects ring slots: keep it small.
-    position %= coveredFrames * peakDelay;
+    // The largest over each frame's window, a frame back at a time over the
+    // whole block.
+    std::copy_n (peaks.data(), numSamples, framePeaks.data());
+    for (int back = held - 1; back >= 0; --back)
+        for (int i = 0; i < numSamples; ++i)
+            framePeaks[(size_t) i] = std::max (framePeaks[(size_t) i], blockPeaks[i - back]);
+    std::copy_n (blockPeaks + numSamples - held, held, peaks.data());
+    for (int c = 0; c < count; ++c)
+        delayed[(size_t) c].process (channels[c], numSamples);
 
     limiter.process (channels, count, numSamples, ceiling, framePeaks.data());
 }

@@ -35,11 +35,11 @@ private:
     static constexpr int coveredFrames = 2 * reach + 3;
 
     std::array<Upsampler, 2> reconstruction;
-    std::vector<float> reconstructed, framePeaks;
+    // Each frame's peak of the reconstruction, after those of the frames
+    // before the block that its window still covers.
+    std::vector<float> reconstructed, peaks, framePeaks;
     int peakDelay = 0;
-    std::array<std::vector<float>, 2> delayed;
-    std::array<float, coveredFrames> recentPeaks {};
-    int position = 0;
+    std::array<SampleDelay, 2> delayed;
     CeilingLimiter limiter;
 };
 }

@@ -117,3 +117,12 @@ TEST (TruePeakLimiter, PassesASignalUnderTheCeilingUnchangedAndLate)
         input[0][i] = input[1][i] = (float) (0.3 * std::sin (0.01 * (double) i));
     EXPECT_EQ (limited (input, 48000.0, 0.9f, 256), input);
 }
+
+// Blocks shorter than a frame's window of peaks carry it over whole.
+TEST (TruePeakLimiter, AnyBlockSplitGivesTheSameSamples)
+{
+    const auto input = intersampleOvers (3);
+    const auto whole = limited (input, 44100.0, 0.8f, 4096);
+    for (const auto block : { 1, 5, 18, 19, 37 })
+        EXPECT_EQ (limited (input, 44100.0, 0.8f, block), whole) << "blocks of " << block;
+}
