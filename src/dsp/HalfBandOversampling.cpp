@@ -49,10 +49,10 @@ public:
         const auto length = (int) design.getFilterOrder() + 1;
         n = (length - 3) / 4;
         for (int j = 0; j <= 2 * n + 1; ++j)
-            branch.push_back ((float) taps[2 * j]);
+            branch.push_back ((float) taps[2 * (size_t) j]);
         history = 2 * n + 1;
-        line.assign ((size_t) (history + std::min (piece, maxLowFrames)), 0.0f);
-        otherLine.assign ((size_t) (n + 1 + std::min (piece, maxLowFrames)), 0.0f);
+        line.assign ((size_t) history + (size_t) std::min (piece, maxLowFrames), 0.0f);
+        otherLine.assign ((size_t) n + 1 + (size_t) std::min (piece, maxLowFrames), 0.0f);
         sums.assign ((size_t) std::min (piece, maxLowFrames), 0.0f);
     }
 
@@ -72,11 +72,11 @@ public:
             const auto count = std::min (piece, frames - done);
             std::copy_n (input + done, count, line.data() + history);
             filterBranch (count);
-            auto* out = output + 2 * done;
-            for (int k = 0; k < count; ++k)
+            auto* out = output + 2 * (size_t) done;
+            for (size_t k = 0; k < (size_t) count; ++k)
             {
-                out[2 * k] = 2.0f * sums[(size_t) k];
-                out[2 * k + 1] = line[(size_t) (history + k - n)];
+                out[2 * k] = 2.0f * sums[k];
+                out[2 * k + 1] = line[(size_t) (history - n) + k];
             }
             std::copy (line.begin() + count, line.begin() + count + history, line.begin());
         }
@@ -88,11 +88,11 @@ public:
         for (int done = 0; done < frames; done += piece)
         {
             const auto count = std::min (piece, frames - done);
-            const auto* in = input + 2 * done;
-            for (int k = 0; k < count; ++k)
+            const auto* in = input + 2 * (size_t) done;
+            for (size_t k = 0; k < (size_t) count; ++k)
             {
-                line[(size_t) (history + k)] = in[2 * k];
-                otherLine[(size_t) (otherHistory + k)] = in[2 * k + 1];
+                line[(size_t) history + k] = in[2 * k];
+                otherLine[(size_t) otherHistory + k] = in[2 * k + 1];
             }
             filterBranch (count);
             for (int k = 0; k < count; ++k)

@@ -9,8 +9,8 @@ void TruePeakLimiter::prepare (double sampleRate, int maxBlockFrames)
 {
     for (auto& up : reconstruction)
         up.prepare (oversampling, maxBlockFrames, BandEdge::close);
-    reconstructed.assign ((size_t) (2 * maxBlockFrames * oversampling), 0.0f);
-    peaks.assign ((size_t) (coveredFrames - 1 + maxBlockFrames), 0.0f);
+    reconstructed.assign (2 * (size_t) maxBlockFrames * (size_t) oversampling, 0.0f);
+    peaks.assign ((size_t) (coveredFrames - 1) + (size_t) maxBlockFrames, 0.0f);
     framePeaks.assign ((size_t) maxBlockFrames, 0.0f);
     // Reconstructed sample 8m + r stands for the frame m + (r − latency) / 8:
     // the reconstruction `reach` frames either side of a frame is all in once
