@@ -1,7 +1,9 @@
 // Cost per sample of the DSP blocks as the chains use them.
 #include "dsp/Compressor.h"
 #include "dsp/FIRFilter.h"
+#include "dsp/HalfBandOversampling.h"
 #include "dsp/Limiter.h"
+#include "dsp/TruePeakLimiter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -64,6 +66,40 @@ void limiter (benchmark::State& state)
     block.inputGain = 2.0f;
     dynamics (state, block);
 }
+
+// The filters that raise the output section's rate: per input sample.
+void upsampler (benchmark::State& state)
+{
+    DSP::Upsampler up;
+    const auto factor = (int) state.range (0);
+    up.prepare (factor, blockSize);
+    const auto input = noise();
+    std::vector<float> output ((size_t) (blockSize * factor));
+    for (auto _ : state)
+    {
+        up.process (input.data(), blockSize, output.data());
+        benchmark::DoNotOptimize (output.data());
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+// Noise at twice the ceiling, so the limiter acts throughout: per stereo frame.
+void truePeakLimiter (benchmark::State& state)
+{
+    DSP::TruePeakLimiter block;
+    block.prepare (44100.0, blockSize);
+    const auto source = noise();
+    std::vector<float> left (source), right (source.rbegin(), source.rend());
+    for (auto _ : state)
+    {
+        float* channels[] = { left.data(), right.data() };
+        block.process (channels, 2, blockSize, 0.5f);
+        benchmark::DoNotOptimize (left.data());
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.rbegin(), source.rend(), right.begin());
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
 }
 
 BENCHMARK_TEMPLATE (firFilter, float)->Arg (512)->Arg (1024);
@@ -71,3 +107,5 @@ BENCHMARK_TEMPLATE (firFilter, juce::dsp::SIMDRegister<float>)->Arg (512)->Arg (
 BENCHMARK (envelope);
 BENCHMARK (compressor);
 BENCHMARK (limiter);
+BENCHMARK (upsampler)->Arg (2)->Arg (4);
+BENCHMARK (truePeakLimiter);

@@ -1,7 +1,9 @@
 #include "TruePeakLimiter.h"
 
+#include "Lanes.h"
+
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 
 namespace DSP
 {
@@ -44,16 +46,25 @@ void TruePeakLimiter::process (float* const* channels, int numChannels, int numS
 
     const auto held = coveredFrames - 1;
     auto* blockPeaks = peaks.data() + held;
+    // A frame's peak over its reconstructed samples four at a time, as
+    // std::max takes them, so that each comparison waits on one in four.
+    const auto larger = [] (FloatLanes peak, const float* samples)
+    {
+        FloatLanes lanes;
+        std::memcpy (&lanes, samples, sizeof (lanes));
+        const auto magnitude = magnitudeOf (lanes);
+        return peak < magnitude ? magnitude : peak;
+    };
+    static_assert (oversampling == 8);
     for (int i = 0; i < numSamples; ++i)
     {
-        auto peak = 0.0f;
+        FloatLanes peak {};
         for (int c = 0; c < count; ++c)
         {
-            const auto* samples = reconstructed.data() + (size_t) c * stride + (size_t) (i * oversampling);
-            for (int r = 0; r < oversampling; ++r)
-                peak = std::max (peak, std::abs (samples[r]));
+            const auto* samples = reconstructed.data() + (size_t) c * stride + (size_t) i * oversampling;
+            peak = larger (larger (peak, samples), samples + 4);
         }
-        blockPeaks[i] = peak;
+        blockPeaks[i] = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
     }
     // The largest over each frame's window, a frame back at a time over the
     // whole block.
