@@ -251,7 +251,6 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     auto low = dynamics.low.running();
     auto mid = dynamics.mid.running();
     auto high = dynamics.high.running();
-    auto& working = bands;
     auto& lowValues = dynamics.values[0];
     auto& midValues = dynamics.values[1];
     auto& highValues = dynamics.values[2];
@@ -259,11 +258,11 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
     {
         const auto n = std::min (dynamicsChunk, frames - start);
         // The low group is compressed into the mix; the others in place.
-        auto* mix = working.mix[c].data() + start;
-        const auto* lowBand = working.low[c].data() + start;
+        auto* mix = bands.mix[c].data() + start;
+        const auto* lowBand = bands.low[c].data() + start;
         std::copy (lowBand, lowBand + n, mix);
-        auto* midBand = working.mid[c].data() + start;
-        auto* highBand = working.high[c].data() + start;
+        auto* midBand = bands.mid[c].data() + start;
+        auto* highBand = bands.high[c].data() + start;
         low.scale (mix, n);
         mid.scale (midBand, n);
         high.scale (highBand, n);
