@@ -17,8 +17,9 @@
 class InsertMasteringChain
 {
 public:
-    // Oversampling (1, 2 or 4) makes a clean insert: the dynamics at that
-    // multiple of the rate, a DC offset taken out ahead of them.
+    // Oversampling (1, 2 or 4) makes a clean insert: the output section's
+    // dynamics at that multiple of the rate, a DC offset taken out ahead of
+    // the dynamics.
     void prepare (const ParameterSet& parameters, float inputGainDb, double sampleRate, int oversampling = 1);
 
     int latencyFrames() const noexcept { return chain.latencyFrames() + ceilingLimiter.latencyFrames(); }

@@ -18,8 +18,9 @@ public:
     // Filter histories and envelopes start at zero. The plugin splits the
     // bands by partitioned convolution: the same sound to rounding, a
     // partition later, at a fraction of the cost.
-    // Oversampling runs the dynamics at 2 or 4 times the rate, as the offline
-    // chain can; a DC offset, when asked, is taken out ahead of them.
+    // Oversampling runs the output section's dynamics at 2 or 4 times the
+    // rate, as the offline chain can; a DC offset, when asked, is taken out
+    // ahead of the dynamics.
     void prepare (const ParameterSet& parameters, double sampleRate,
                   NetworkSettings::BandSplit split = NetworkSettings::BandSplit::grouped, int oversampling = 1,
                   bool removeDcOffset = false);
