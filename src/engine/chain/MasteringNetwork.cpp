@@ -283,19 +283,24 @@ void MasteringNetwork::compressBands (int channel, int frames) noexcept
 
 void MasteringNetwork::mixMidSide (int frames) noexcept
 {
-    auto& left = bands.mix[0];
-    auto& right = bands.mix[1];
+    auto* left = bands.mix[0].data();
+    auto* right = bands.mix[1].data();
+    // Locals, whose states the compiler keeps in registers across the loop.
+    auto monoBass = monoBassFilter;
+    auto shelf = sideShelf;
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
         // The side loses its bass below the mono-bass frequency and gains
         // 3 dB above about 5 kHz.
         const auto mid = (float) (((double) left[i] + (double) right[i]) * 0.5);
         const auto side = mid - left[i];
-        const auto monoSide = monoBassActive ? (float) monoBassFilter.processSample (side) : side;
-        const auto shapedSide = (float) sideShelf.processSample (monoSide);
+        const auto monoSide = monoBassActive ? (float) monoBass.processSample (side) : side;
+        const auto shapedSide = (float) shelf.processSample (monoSide);
         left[i] = mid - shapedSide;
         right[i] = mid + shapedSide;
     }
+    monoBassFilter = monoBass;
+    sideShelf = shelf;
 }
 
 template <typename KeyedStep, typename MidKeyedStep>
