@@ -37,6 +37,24 @@ T pushThroughLookahead (T* ring, int& writeIndex, int length, T x) noexcept
     return delayed;
 }
 
+// The last `by` samples of a block brought to its front, the rest moved up
+// behind them: as std::rotate, but as whole moves through a small piece of
+// the stack, where std::rotate swaps a sample at a time.
+template <typename T>
+void rotateRight (T* block, int frames, int by) noexcept
+{
+    constexpr int piece = 256;
+    T held[piece];
+    for (int left = by; left > 0;)
+    {
+        const auto step = std::min (left, piece);
+        std::copy (block + frames - step, block + frames, held);
+        std::copy_backward (block, block + frames - step, block + frames);
+        std::copy (held, held + step, block);
+        left -= step;
+    }
+}
+
 // pushThroughLookahead over a block, in place, as whole moves rather than a
 // sample at a time. The ring is first turned so that its oldest sample
 // comes first, which pushThroughLookahead reads as the same ring.
@@ -51,7 +69,7 @@ void delayBlockThroughLookahead (T* ring, int& writeIndex, int length, T* signal
     if (frames >= delay)
     {
         std::swap_ranges (ring, ring + delay, signal + frames - delay);
-        std::rotate (signal, signal + frames - delay, signal + frames);
+        rotateRight (signal, frames, delay);
     }
     else
     {
