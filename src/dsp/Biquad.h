@@ -19,12 +19,25 @@ struct Biquad
     // type leaves the coefficients as they were.
     void calculateCoefficients();
 
-    double processSample (double x) noexcept
+    double processSample (double x) noexcept { return step (x, z1, z2); }
+
+    // One step over states of the caller's: for a double, or for doubles
+    // side by side in a vector, each as processSample gives it.
+    template <typename Value>
+    Value step (Value x, Value& state1, Value& state2) const noexcept
     {
-        const auto y = a0 * x + z1;
-        z1 = a1 * x + z2 - b1 * y;
-        z2 = a2 * x - b2 * y;
+        const auto y = a0 * x + state1;
+        state1 = a1 * x + state2 - b1 * y;
+        state2 = a2 * x - b2 * y;
         return y;
+    }
+
+    // The states a highpass reaches under a constant input x: its output is zero.
+    template <typename Value>
+    void settledOn (Value x, Value& state1, Value& state2) const noexcept
+    {
+        state2 = a2 * x;
+        state1 = (a1 + a2) * x;
     }
 
     double frequency = 0.5; // of the sample rate, strictly between 0 and 0.5

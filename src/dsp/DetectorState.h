@@ -41,7 +41,7 @@ struct DetectorState
     // recurrences of other detectors.
 
     // A detector to follow over a control signal of its own; the control
-    // may be its values array.
+    // may be its values array, unless the detector holds crests.
     struct Followed
     {
         DetectorState* detector;
