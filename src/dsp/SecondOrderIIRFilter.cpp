@@ -4,6 +4,8 @@
 #include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
+ #include "UpperVectorState.h"
+
  #include <emmintrin.h>
 #endif
 
@@ -125,15 +127,22 @@ void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondO
 #if JUCE_USE_SSE_INTRINSICS
     if (buffer.getNumChannels() == 2 && first.numChannels == 2 && second.numChannels == 2)
     {
+        DSP::clearUpperVectorState();
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
         PairedSection firstSection (first), secondSection (second);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        const auto through = [left, right] (PairedSection& section, int i)
         {
-            const auto output = _mm_cvtpd_ps (secondSection.step (firstSection.step (_mm_setr_pd (left[i], right[i]))));
+            const auto output = _mm_cvtpd_ps (section.step (_mm_setr_pd (left[i], right[i])));
             _mm_store_ss (left + i, output);
             _mm_store_ss (right + i, _mm_shuffle_ps (output, output, 1));
-        }
+        };
+        // One section over the whole buffer, then the other: fed straight
+        // from the first, the second held up the processor's queue while it
+        // waited for its input.
+        for (auto* section : { &firstSection, &secondSection })
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                through (*section, i);
         firstSection.keepState (first);
         secondSection.keepState (second);
         return;

@@ -1,9 +1,11 @@
 #include "TruePeakMeter.h"
 
-#include <algorithm>
-#include <cmath>
+#include "Lanes.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -18,6 +20,29 @@ constexpr float phases[4][12] = {
     { -0.0083007812500f, 0.0148925781250f, -0.0266113281250f, 0.0476074218750f, -0.1022949218750f, 0.9721679687500f,
       0.1373291015625f, -0.0594482421875f, 0.0332031250000f, -0.0196533203125f, 0.0109863281250f, 0.0017089843750f },
 };
+
+// The largest of values that are never negative: two registers of running
+// maxima, since one would wait on itself at every step.
+float largestOf (const float* values, int count) noexcept
+{
+    using DSP::FloatLanes;
+    const auto larger = [] (FloatLanes a, FloatLanes b) { return a > b ? a : b; };
+    FloatLanes first {}, second {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        FloatLanes a, b;
+        std::memcpy (&a, values + i, sizeof (a));
+        std::memcpy (&b, values + i + 4, sizeof (b));
+        first = larger (first, a);
+        second = larger (second, b);
+    }
+    first = larger (first, second);
+    auto largest = std::max ({ first[0], first[1], first[2], first[3] });
+    for (; i < count; ++i)
+        largest = std::max (largest, values[i]);
+    return largest;
+}
 }
 
 TruePeakMeter::TruePeakMeter (double sampleRate)
@@ -34,18 +59,15 @@ void TruePeakMeter::process (const float* samples, int numSamples) noexcept
 // Each phase as a whole-block FIR (tap j meets the sample j places back),
 // summed tap by tap for each output in turn: the compiler vectorises it
 // across outputs with the sums held in registers, eight at once where the
-// processor has AVX2 (the same sums, in the same order).
+// processor has AVX2 (the same sums, in the same order). Each output's
+// magnitude joins its sample's running maximum at once, so the block is
+// searched for its largest value only once.
 __attribute__ ((target_clones ("avx2", "default")))
 void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
 {
-    const auto largest = [] (const float* values, int count)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
-        return std::max (range.getEnd(), -range.getStart());
-    };
-
-    highest = std::max (highest, largest (samples, numSamples));
     std::copy (samples, samples + numSamples, window.begin() + taps - 1);
+    for (int i = 0; i < numSamples; ++i)
+        largestAt[(size_t) i] = std::abs (samples[i]);
     for (int phase = 0; phaseStep > 0 && phase < 4; phase += phaseStep)
     {
         const auto& coefficients = phases[phase];
@@ -54,10 +76,10 @@ void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
             auto sum = 0.0f;
             for (int j = 0; j < taps; ++j)
                 sum += coefficients[j] * window[(size_t) (taps - 1 + i - j)];
-            phaseOutput[(size_t) i] = sum;
+            largestAt[(size_t) i] = std::max (largestAt[(size_t) i], std::abs (sum));
         }
-        highest = std::max (highest, largest (phaseOutput.data(), numSamples));
     }
+    highest = std::max (highest, largestOf (largestAt.data(), numSamples));
     std::copy (window.begin() + numSamples, window.begin() + numSamples + taps - 1, window.begin());
 }
 

@@ -27,7 +27,8 @@ private:
     int phaseStep; // 1: all four phases, 2: every other one, 0: none
     // The last taps − 1 samples, then the block being measured.
     std::array<float, taps - 1 + blockSize> window {};
-    std::array<float, blockSize> phaseOutput {};
+    // Each sample's magnitude and its interpolations', the largest.
+    std::array<float, blockSize> largestAt {};
     float highest = 0.0f;
 };
 

@@ -78,14 +78,18 @@ void LoudnessMeter::measureChunk (int numChannels, int numSamples) noexcept
     for (int i = 0; i < numSamples;)
     {
         const auto portion = std::min (numSamples - i, samplesPerBin - samplesInBin);
-        for (int c = 0; c < numChannels; ++c)
+        // Both channels' sums in one loop, each waiting only on itself.
+        const auto* left = chunk.getReadPointer (0, i);
+        const auto* right = chunk.getReadPointer (numChannels - 1, i);
+        double leftSum = 0.0, rightSum = 0.0;
+        for (int k = 0; k < portion; ++k)
         {
-            const auto* x = chunk.getReadPointer (c, i);
-            double sum = 0.0;
-            for (int k = 0; k < portion; ++k)
-                sum += (double) x[k] * x[k];
-            bins[(size_t) c][(size_t) currentBin] += sum;
+            leftSum += (double) left[k] * left[k];
+            rightSum += (double) right[k] * right[k];
         }
+        bins[0][(size_t) currentBin] += leftSum;
+        if (numChannels == 2)
+            bins[1][(size_t) currentBin] += rightSum;
         i += portion;
         samplesInBin += portion;
         if (samplesInBin == samplesPerBin)
