@@ -41,11 +41,11 @@ void offlineDirect (benchmark::State& state)
 }
 
 // One core, both channels one after the other: the job spreads them over two.
-void offlineGrouped (benchmark::State& state)
+void offlineGrouped (benchmark::State& state, GroupedBandSplitter::Convolution convolution)
 {
     const auto taps = (int) state.range (0);
     GroupedBandSplitter splitter;
-    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate, offlineBlock, GroupedBandSplitter::Convolution::wholeHops);
+    splitter.design (BandPlan::forParameters (shapedParameters(), false), taps, rate, offlineBlock, convolution);
     BandBlock bands;
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);
@@ -141,7 +141,8 @@ void realtimeGrouped (benchmark::State& state, GroupedBandSplitter::Convolution 
 }
 
 BENCHMARK (offlineDirect)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
-BENCHMARK (offlineGrouped)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (offlineGrouped, wholeHops, GroupedBandSplitter::Convolution::wholeHops)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (offlineGrouped, direct, GroupedBandSplitter::Convolution::direct)->RangeMultiplier (2)->Range (64, 1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (realtimeFourLane)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (realtimeGrouped, direct, GroupedBandSplitter::Convolution::direct)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (realtimeGrouped, partitioned, GroupedBandSplitter::Convolution::partitioned)->Unit (benchmark::kMicrosecond);

@@ -5,10 +5,11 @@
 namespace DSP
 {
 template <size_t filterCount>
-void FFTGroupConvolver<filterCount>::prepare (int newLength)
+void FFTGroupConvolver<filterCount>::prepare (int newLength, int newHop)
 {
     length = newLength;
-    transforms.prepare (2 * length);
+    hop = newHop;
+    transforms.prepare (length + hop);
     for (auto& spectrum : filterSpectra)
         spectrum.assign ((size_t) transforms.bins(), {});
 }
@@ -16,7 +17,7 @@ void FFTGroupConvolver<filterCount>::prepare (int newLength)
 template <size_t filterCount>
 void FFTGroupConvolver<filterCount>::setTaps (const std::array<const float*, filterCount>& taps)
 {
-    const auto size = 2 * length;
+    const auto size = length + hop;
     for (size_t f = 0; f < taps.size(); ++f)
     {
         // The impulse response is the window order reversed, zero-padded;
@@ -32,7 +33,7 @@ void FFTGroupConvolver<filterCount>::setTaps (const std::array<const float*, fil
 template <size_t filterCount>
 void FFTGroupConvolver<filterCount>::processHop (const float* window, const std::array<float*, filterCount>& outputs) noexcept
 {
-    std::copy (window, window + 2 * length, transforms.time);
+    std::copy (window, window + length + hop, transforms.time);
     transforms.forward();
 
     for (size_t f = 0; f < outputs.size(); ++f)
@@ -45,8 +46,9 @@ void FFTGroupConvolver<filterCount>::processHop (const float* window, const std:
             transforms.product[k] = { x.real() * h.real() - x.imag() * h.imag(), x.real() * h.imag() + x.imag() * h.real() };
         }
         transforms.inverse();
-        // The first half wraps around; the second is the linear convolution.
-        std::copy (transforms.time + length, transforms.time + 2 * length, outputs[f]);
+        // The first `length` outputs wrap around; the rest are the linear
+        // convolution.
+        std::copy (transforms.time + length, transforms.time + length + hop, outputs[f]);
     }
 }
 

@@ -17,7 +17,10 @@ void GroupedBandSplitter::design (const BandPlan& plan, int firLength, double sa
     {
         channel.line.assign ((size_t) (length + maxBlockFrames), 0.0f);
         if (convolution == Convolution::wholeHops)
-            channel.convolver.prepare (length);
+        {
+            channel.longHops.prepare (length, longHopFactor * length);
+            channel.convolver.prepare (length, length);
+        }
         if (convolution == Convolution::partitioned)
             channel.partitioned.prepare (length, partitionFrames);
     }
@@ -66,7 +69,8 @@ void GroupedBandSplitter::giveTapsToConvolvers() noexcept
     for (auto& channel : channels)
     {
         if (convolution == Convolution::wholeHops)
-            channel.convolver.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
+            for (auto* convolver : { &channel.longHops, &channel.convolver })
+                convolver->setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
         if (convolution == Convolution::partitioned)
             channel.partitioned.setTaps ({ groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data() });
     }
@@ -139,8 +143,9 @@ void GroupedBandSplitter::processChannel (int channel, const float* input, int f
     // Output i's window is the `length` inputs ending with input i.
     int i = 0;
     if (convolution == Convolution::wholeHops)
-        for (; i + length <= frames; i += length)
-            state.convolver.processHop (line + i, { low + i, mid + i, high + i });
+        for (auto* convolver : { &state.longHops, &state.convolver })
+            for (const auto hop = convolver->hopLength(); i + hop <= frames; i += hop)
+                convolver->processHop (line + i, { low + i, mid + i, high + i });
 
     for (; i < frames; ++i)
         DSP::convolveThree (line + i + 1, groupTaps[0].data(), groupTaps[1].data(), groupTaps[2].data(), length,

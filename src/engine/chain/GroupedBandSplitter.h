@@ -29,6 +29,10 @@ public:
         partitioned
     };
     static constexpr int partitionFrames = 128;
+    // Whole hops of eight filter lengths: transforms of nine lengths keep
+    // eight ninths of what they work out, where hops of one length keep
+    // half, and a hop a power of two long divides the offline blocks.
+    static constexpr int longHopFactor = 8;
 
     // Also takes the plan's band gains.
     void design (const BandPlan& plan, int firLength, double sampleRate, int maxBlockFrames, Convolution convolution);
@@ -70,7 +74,9 @@ private:
     struct Channel
     {
         std::vector<float> line;
-        DSP::FFTGroupConvolver<3> convolver;
+        // Long hops while a block lasts, then hops of `length`; the last
+        // few outputs directly.
+        DSP::FFTGroupConvolver<3> longHops, convolver;
         DSP::PartitionedConvolver<3> partitioned;
     };
     std::array<Channel, 2> channels;

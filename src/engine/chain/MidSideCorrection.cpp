@@ -63,8 +63,8 @@ bool MidSideCorrection::apply (float* left, float* right, int start, int end, co
     // The convolver wants its taps newest-weight last: the impulse reversed.
     std::vector<float> midWindowOrder (midTaps.rbegin(), midTaps.rend()), sideWindowOrder (sideTaps.rbegin(), sideTaps.rend());
     DSP::FFTGroupConvolver<1> midFilter, sideFilter;
-    midFilter.prepare (length);
-    sideFilter.prepare (length);
+    midFilter.prepare (length, length);
+    sideFilter.prepare (length, length);
     midFilter.setTaps ({ midWindowOrder.data() });
     sideFilter.setTaps ({ sideWindowOrder.data() });
 
