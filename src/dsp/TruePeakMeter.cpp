@@ -50,12 +50,6 @@ TruePeakMeter::TruePeakMeter (double sampleRate)
 {
 }
 
-void TruePeakMeter::process (const float* samples, int numSamples) noexcept
-{
-    for (int start = 0; start < numSamples; start += blockSize)
-        processBlock (samples + start, std::min (blockSize, numSamples - start));
-}
-
 // Each phase as a whole-block FIR (tap j meets the sample j places back),
 // summed tap by tap for each output in turn: the compiler vectorises it
 // across outputs with the sums held in registers, eight at once where the
@@ -81,6 +75,12 @@ void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
     }
     highest = std::max (highest, largestOf (largestAt.data(), numSamples));
     std::copy (window.begin() + numSamples, window.begin() + numSamples + taps - 1, window.begin());
+}
+
+void TruePeakMeter::process (const float* samples, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += blockSize)
+        processBlock (samples + start, std::min (blockSize, numSamples - start));
 }
 
 float TruePeakMeter::peak() const noexcept
