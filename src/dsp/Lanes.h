@@ -14,6 +14,20 @@ inline FloatLanes magnitudeOf (FloatLanes x) noexcept
     return (FloatLanes) ((IntLanes) x & 0x7fffffff);
 }
 
+// Four floats from any float address.
+inline FloatLanes lanesAt (const float* at) noexcept
+{
+    FloatLanes lanes;
+    std::memcpy (&lanes, at, sizeof (lanes));
+    return lanes;
+}
+
+// The larger of each lane, as std::max takes it.
+inline FloatLanes largerOf (FloatLanes a, FloatLanes b) noexcept
+{
+    return a < b ? b : a;
+}
+
 // `step` over four samples of each array at a time as lanes, then over
 // the rest one by one, with the same arithmetic. Spelled out, since the
 // compiler neither vectorises nor drops the branches of a choice between
@@ -23,7 +37,7 @@ void inFours (int frames, Step step) noexcept
 {
     int i = 0;
     for (; i + 4 <= frames; i += 4)
-        step (i, [] (const float* at) { FloatLanes lanes; std::memcpy (&lanes, at, sizeof (lanes)); return lanes; },
+        step (i, [] (const float* at) { return lanesAt (at); },
               [] (float* at, FloatLanes lanes) { std::memcpy (at, &lanes, sizeof (lanes)); });
     for (; i < frames; ++i)
         step (i, [] (const float* at) { return FloatLanes { *at, 0.0f, 0.0f, 0.0f }; }, [] (float* at, FloatLanes lanes) { *at = lanes[0]; });

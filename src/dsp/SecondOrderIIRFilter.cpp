@@ -4,8 +4,6 @@
 #include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
- #include "UpperVectorState.h"
-
  #include <emmintrin.h>
 #endif
 
@@ -127,7 +125,6 @@ void SecondOrderIIRFilter::processInSeries (SecondOrderIIRFilter& first, SecondO
 #if JUCE_USE_SSE_INTRINSICS
     if (buffer.getNumChannels() == 2 && first.numChannels == 2 && second.numChannels == 2)
     {
-        DSP::clearUpperVectorState();
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
         PairedSection firstSection (first), secondSection (second);

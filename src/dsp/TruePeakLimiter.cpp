@@ -3,7 +3,6 @@
 #include "Lanes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace DSP
 {
@@ -48,13 +47,7 @@ void TruePeakLimiter::process (float* const* channels, int numChannels, int numS
     auto* blockPeaks = peaks.data() + held;
     // A frame's peak over its reconstructed samples four at a time, as
     // std::max takes them, so that each comparison waits on one in four.
-    const auto larger = [] (FloatLanes peak, const float* samples)
-    {
-        FloatLanes lanes;
-        std::memcpy (&lanes, samples, sizeof (lanes));
-        const auto magnitude = magnitudeOf (lanes);
-        return peak < magnitude ? magnitude : peak;
-    };
+    const auto larger = [] (FloatLanes peak, const float* samples) { return largerOf (peak, magnitudeOf (lanesAt (samples))); };
     static_assert (oversampling == 8);
     for (int i = 0; i < numSamples; ++i)
     {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -25,19 +24,15 @@ constexpr float phases[4][12] = {
 // maxima, since one would wait on itself at every step.
 float largestOf (const float* values, int count) noexcept
 {
-    using DSP::FloatLanes;
-    const auto larger = [] (FloatLanes a, FloatLanes b) { return a > b ? a : b; };
+    using namespace DSP;
     FloatLanes first {}, second {};
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
-        FloatLanes a, b;
-        std::memcpy (&a, values + i, sizeof (a));
-        std::memcpy (&b, values + i + 4, sizeof (b));
-        first = larger (first, a);
-        second = larger (second, b);
+        first = largerOf (first, lanesAt (values + i));
+        second = largerOf (second, lanesAt (values + i + 4));
     }
-    first = larger (first, second);
+    first = largerOf (first, second);
     auto largest = std::max ({ first[0], first[1], first[2], first[3] });
     for (; i < count; ++i)
         largest = std::max (largest, values[i]);
@@ -55,11 +50,13 @@ TruePeakMeter::TruePeakMeter (double sampleRate)
 // across outputs with the sums held in registers, eight at once where the
 // processor has AVX2 (the same sums, in the same order). Each output's
 // magnitude joins its sample's running maximum at once, so the block is
-// searched for its largest value only once.
+// searched for its largest value only once. Nothing here calls out: the
+// AVX2 form then ends by marking the vector registers' upper halves unused,
+// which a call from inside it had not, and SSE code after it, even on
+// another thread, had run at half speed.
 __attribute__ ((target_clones ("avx2", "default")))
-void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
+void TruePeakMeter::interpolate (const float* samples, int numSamples) noexcept
 {
-    std::copy (samples, samples + numSamples, window.begin() + taps - 1);
     for (int i = 0; i < numSamples; ++i)
         largestAt[(size_t) i] = std::abs (samples[i]);
     for (int phase = 0; phaseStep > 0 && phase < 4; phase += phaseStep)
@@ -73,6 +70,12 @@ void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
             largestAt[(size_t) i] = std::max (largestAt[(size_t) i], std::abs (sum));
         }
     }
+}
+
+void TruePeakMeter::processBlock (const float* samples, int numSamples) noexcept
+{
+    std::copy (samples, samples + numSamples, window.begin() + taps - 1);
+    interpolate (samples, numSamples);
     highest = std::max (highest, largestOf (largestAt.data(), numSamples));
     std::copy (window.begin() + numSamples, window.begin() + numSamples + taps - 1, window.begin());
 }

@@ -23,6 +23,7 @@ private:
     static constexpr int blockSize = 256;
 
     void processBlock (const float* samples, int numSamples) noexcept;
+    void interpolate (const float* samples, int numSamples) noexcept;
 
     int phaseStep; // 1: all four phases, 2: every other one, 0: none
     // The last taps − 1 samples, then the block being measured.
