@@ -48,8 +48,8 @@ public:
         const auto* taps = design.getRawCoefficients();
         const auto length = (int) design.getFilterOrder() + 1;
         n = (length - 3) / 4;
-        for (int j = 0; j <= 2 * n + 1; ++j)
-            branch.push_back ((float) taps[2 * (size_t) j]);
+        for (int j = 0; j <= n; ++j)
+            pairTaps.push_back ((float) taps[2 * (size_t) j]);
         history = 2 * n + 1;
         line.assign ((size_t) history + (size_t) std::min (piece, maxLowFrames), 0.0f);
         otherLine.assign ((size_t) n + 1 + (size_t) std::min (piece, maxLowFrames), 0.0f);
@@ -103,41 +103,46 @@ public:
     }
 
 private:
-    // sums[k] = Σ branch[j] · line[history + k − j], summed in the order of
-    // j: thirty-two outputs at a time, held in registers over all the taps,
-    // in four AVX2 registers where the processor has them (the same sums).
-    // Four sums in flight keep the adder busy while each waits on its last.
+    // sums[k] = Σ branch[j] · line[history + k − j]. The branch is
+    // symmetric, so each pair of taps alike takes one product of the sum of
+    // its two samples, summed in the order of j: thirty-two outputs at a
+    // time, held in registers over all the pairs, in four AVX2 registers
+    // where the processor has them (the same sums). Four sums in flight keep
+    // the adder busy while each waits on its last.
     __attribute__ ((target_clones ("avx2", "default")))
     void filterBranch (int count) noexcept
     {
         constexpr int lanes = 32;
-        const auto taps = branch.size();
+        const auto pairs = pairTaps.size();
+        const auto last = 2 * n + 1;
         const auto* newest = line.data() + history;
         int k = 0;
         for (; k + lanes <= count; k += lanes)
         {
             float sum[lanes] {};
-            for (size_t j = 0; j < taps; ++j)
+            const auto* near = newest + k;
+            const auto* far = newest + k - last;
+            for (size_t j = 0; j < pairs; ++j, --near, ++far)
             {
-                const auto tap = branch[j];
-                const auto* from = newest + k - (int) j;
+                const auto tap = pairTaps[j];
                 for (int m = 0; m < lanes; ++m)
-                    sum[m] += tap * from[m];
+                    sum[m] += tap * (near[m] + far[m]);
             }
             std::copy_n (sum, lanes, sums.data() + k);
         }
         for (; k < count; ++k)
         {
             float sum = 0.0f;
-            for (size_t j = 0; j < taps; ++j)
-                sum += branch[j] * newest[k - (int) j];
+            for (size_t j = 0; j < pairs; ++j)
+                sum += pairTaps[j] * (newest[k - (int) j] + newest[k - (last - (int) j)]);
             sums[(size_t) k] = sum;
         }
     }
 
     int n = 0;
     int history = 0;
-    std::vector<float> branch;
+    // The first half of the branch's 2n + 2 taps; the second mirrors it.
+    std::vector<float> pairTaps;
     std::vector<float> line, otherLine, sums;
 };
 
