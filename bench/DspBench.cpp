@@ -1,5 +1,6 @@
 // Cost per sample of the DSP blocks as the chains use them.
 #include "dsp/Compressor.h"
+#include "dsp/DetectorState.h"
 #include "dsp/FIRFilter.h"
 #include "dsp/HalfBandOversampling.h"
 #include "dsp/Limiter.h"
@@ -83,6 +84,33 @@ void upsampler (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// The band compressors' three detectors and the output section's five,
+// followed side by side, with and without the crest holds of a clean
+// master (three of the five hold): per sample of each detector.
+template <size_t count>
+void followers (benchmark::State& state)
+{
+    using Detector = DSP::DetectorState<float>;
+    const auto holding = state.range (0) != 0;
+    std::array<Detector, count> detectors;
+    std::array<std::vector<float>, count> controls, values;
+    for (size_t d = 0; d < count; ++d)
+    {
+        detectors[d] = { nullptr, 0, 0, 0.0f, 0.9f, 0.9999f, holding && d < 3, { 0, 0, 0, 0, 1103 } };
+        controls[d] = noise();
+        values[d].resize (blockSize);
+    }
+    for (auto _ : state)
+    {
+        std::array<Detector::Followed, count> followed;
+        for (size_t d = 0; d < count; ++d)
+            followed[d] = { &detectors[d], controls[d].data(), values[d].data(), blockSize };
+        Detector::followTogether (followed, (int) count);
+        benchmark::DoNotOptimize (values[0].data());
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize * (int64_t) count);
+}
+
 // Noise at twice the ceiling, so the limiter acts throughout: per stereo frame.
 void truePeakLimiter (benchmark::State& state)
 {
@@ -107,5 +135,7 @@ BENCHMARK_TEMPLATE (firFilter, juce::dsp::SIMDRegister<float>)->Arg (512)->Arg (
 BENCHMARK (envelope);
 BENCHMARK (compressor);
 BENCHMARK (limiter);
+BENCHMARK_TEMPLATE (followers, 3)->Arg (0)->Arg (1);
+BENCHMARK_TEMPLATE (followers, 5)->Arg (0)->Arg (1);
 BENCHMARK (upsampler)->Arg (2)->Arg (4);
 BENCHMARK (truePeakLimiter);

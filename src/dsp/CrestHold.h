@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lanes.h"
+#include "VectorClones.h"
 
 #include <immintrin.h>
 
@@ -36,6 +37,7 @@ struct CrestHold
     // The first half of next over a block: what each sample's predecessor
     // is (foundAt), four samples at a time, into `found`, which must not be
     // `control`. CrestHoldLanes holds the crests.
+    VELMORA_AVX2_CLONES
     void findCrests (const float* control, float* found, int frames) noexcept
     {
         for (int i = 0; i < std::min (frames, 2); ++i)

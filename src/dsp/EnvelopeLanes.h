@@ -2,6 +2,7 @@
 
 #include "CrestHold.h"
 #include "Lanes.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,11 @@ inline FloatLanes followLanes (FloatLanes value, FloatLanes x, FloatLanes attack
 // Each follower over its own control signal, its value after every sample
 // into its values; up to eight, four to a register. A follower with a crest
 // hold takes as its control what the hold found (CrestHold::findCrests),
-// and holds the crests in its lane as it goes.
+// and holds the crests in its lane as it goes. AVX2, where the processor
+// has it, gives the same values in fewer instructions: the crest holds'
+// integer minima and maxima, and choices, are one instruction each.
 template <size_t count>
+VELMORA_AVX2_CLONES
 void followSideBySide (std::array<float*, count> followerValue, std::array<float, count> attack, std::array<float, count> release,
                        std::array<const float*, count> control, std::array<float*, count> values,
                        std::array<CrestHold*, count> crestHolds, int frames) noexcept

@@ -1,4 +1,5 @@
 #include "GroupConvolution.h"
+#include "VectorClones.h"
 
 namespace DSP
 {
@@ -7,15 +8,6 @@ namespace
 // Eight floats, read from any float address.
 typedef float Vector8 __attribute__ ((vector_size (32), aligned (4), may_alias));
 }
-
-// The clones' resolver runs while the program is being loaded, before
-// ThreadSanitizer's runtime starts, and would crash instrumented: under
-// it, one plain version.
-#if defined(__SANITIZE_THREAD__)
-#define VELMORA_WIDEST_VECTORS
-#else
-#define VELMORA_WIDEST_VECTORS __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#endif
 
 // Two accumulators per tap set hide the adder's latency.
 VELMORA_WIDEST_VECTORS

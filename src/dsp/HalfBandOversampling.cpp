@@ -1,4 +1,5 @@
 #include "HalfBandOversampling.h"
+#include "VectorClones.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -109,7 +110,7 @@ private:
     // time, held in registers over all the pairs, in four AVX2 registers
     // where the processor has them (the same sums). Four sums in flight keep
     // the adder busy while each waits on its last.
-    __attribute__ ((target_clones ("avx2", "default")))
+    VELMORA_AVX2_CLONES
     void filterBranch (int count) noexcept
     {
         constexpr int lanes = 32;

@@ -31,9 +31,10 @@ inline FloatLanes largerOf (FloatLanes a, FloatLanes b) noexcept
 // `step` over four samples of each array at a time as lanes, then over
 // the rest one by one, with the same arithmetic. Spelled out, since the
 // compiler neither vectorises nor drops the branches of a choice between
-// two products, which could raise a floating-point exception.
+// two products, which could raise a floating-point exception. Always
+// inlined, so that it takes the instructions of a clone that calls it.
 template <typename Step>
-void inFours (int frames, Step step) noexcept
+[[gnu::always_inline]] inline void inFours (int frames, Step step) noexcept
 {
     int i = 0;
     for (; i + 4 <= frames; i += 4)

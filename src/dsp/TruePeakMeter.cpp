@@ -1,6 +1,7 @@
 #include "TruePeakMeter.h"
 
 #include "Lanes.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +55,7 @@ TruePeakMeter::TruePeakMeter (double sampleRate)
 // AVX2 form then ends by marking the vector registers' upper halves unused,
 // which a call from inside it had not, and SSE code after it, even on
 // another thread, had run at half speed.
-__attribute__ ((target_clones ("avx2", "default")))
+VELMORA_AVX2_CLONES
 void TruePeakMeter::interpolate (const float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
