@@ -3,8 +3,6 @@
 #include "CompressorGains.h"
 #include "DetectorState.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -44,7 +42,12 @@ public:
         // processSample over a block, in place, in steps: scale, then the
         // detector follows (on its own or beside others, see DetectorState),
         // then finishBlock.
-        void scale (T* signal, int frames) const noexcept { juce::FloatVectorOperations::multiply (signal, inputGain, frames); }
+        // A loop of its own, which takes the instructions of the clone it is inlined into.
+        void scale (T* signal, int frames) const noexcept
+        {
+            for (int i = 0; i < frames; ++i)
+                signal[i] *= inputGain;
+        }
 
         // `values` become the gains, −1 where none acts.
         template <typename Noted>

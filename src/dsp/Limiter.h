@@ -2,8 +2,6 @@
 
 #include "DetectorState.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -38,7 +36,12 @@ public:
 
         // processSample over a block, in place, in steps: scale, then the
         // detector follows, then finishBlock.
-        void scale (T* signal, int frames) const noexcept { juce::FloatVectorOperations::multiply (signal, inputGain, frames); }
+        // A loop of its own, which takes the instructions of the clone it is inlined into.
+        void scale (T* signal, int frames) const noexcept
+        {
+            for (int i = 0; i < frames; ++i)
+                signal[i] *= inputGain;
+        }
 
         void finishBlock (T* signal, const T* values, int frames) noexcept
         {

@@ -1,6 +1,8 @@
 #include "dsp/Compressor.h"
 #include "dsp/Limiter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 TEST (Envelope, InstantAttackTakesTheFirstPeakExactly)
