@@ -27,7 +27,7 @@ void loudnessMeter (benchmark::State& state)
     const auto block = noiseBlock();
     LoudnessMeter meter (LoudnessMeter::GatedResults::atTheEnd);
     meter.prepare (rate);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         meter.process (block.getArrayOfReadPointers(), 2, blockFrames);
     benchmark::DoNotOptimize (meter.integratedNow());
     state.SetItemsProcessed (state.iterations() * blockFrames);
@@ -37,7 +37,7 @@ void truePeakMeter (benchmark::State& state)
 {
     const auto block = noiseBlock();
     TruePeakMeter left (rate), right (rate);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         left.process (block.getReadPointer (0), blockFrames);
         right.process (block.getReadPointer (1), blockFrames);
@@ -50,7 +50,7 @@ void trackAnalyser (benchmark::State& state)
 {
     const auto block = noiseBlock();
     TrackAnalyser analyser (rate, 2);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         analyser.add (block, 0, blockFrames);
     benchmark::DoNotOptimize (analyser.result().truePeakDbtp);
     state.SetItemsProcessed (state.iterations() * blockFrames);

@@ -35,7 +35,7 @@ void offlineDirect (benchmark::State& state)
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         splitter.process (input.data(), input.data(), offlineBlock, bands);
     state.SetItemsProcessed (state.iterations() * offlineBlock);
 }
@@ -50,7 +50,7 @@ void offlineGrouped (benchmark::State& state, GroupedBandSplitter::Convolution c
     bands.allocate (offlineBlock);
     const auto input = noise (offlineBlock);
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         splitter.processChannel (0, input.data(), offlineBlock, bands);
         splitter.processChannel (1, input.data(), offlineBlock, bands);
@@ -114,7 +114,7 @@ void realtimeFourLane (benchmark::State& state)
     bands.allocate (realtimeBlock);
     const auto input = noise (realtimeBlock);
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < (size_t) realtimeBlock; ++i)
                 channels[c].process (input[i], bands.low[c][i], bands.mid[c][i], bands.high[c][i]);
@@ -131,7 +131,7 @@ void realtimeGrouped (benchmark::State& state, GroupedBandSplitter::Convolution 
     bands.allocate (realtimeBlock);
     const auto input = noise (realtimeBlock);
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         splitter.processChannel (0, input.data(), realtimeBlock, bands);
         splitter.processChannel (1, input.data(), realtimeBlock, bands);

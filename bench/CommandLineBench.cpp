@@ -43,7 +43,7 @@ const juce::File& benchFolder()
 juce::File trackFile (int seconds, float level = 0.4f)
 {
     constexpr double rate = 44100.0;
-    const auto file = benchFolder().getChildFile (juce::String (seconds) + "s-" + juce::String (level) + ".wav");
+    auto file = benchFolder().getChildFile (juce::String (seconds) + "s-" + juce::String (level) + ".wav");
     if (file.existsAsFile())
         return file;
 
@@ -92,6 +92,7 @@ ToolRun runProgram (std::vector<std::string> arguments)
 {
     const auto home = "HOME=" + benchFolder().getChildFile ("home").getFullPathName().toStdString();
     std::vector<char*> argv;
+    argv.reserve (arguments.size() + 1);
     for (auto& argument : arguments)
         argv.push_back (argument.data());
     argv.push_back (nullptr);
@@ -112,7 +113,7 @@ ToolRun runProgram (std::vector<std::string> arguments)
     wait4 (child, &status, 0, &usage);
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         throw std::runtime_error (arguments.front() + " failed");
-    return { usage.ru_maxrss / 1024.0, seconds (usage.ru_utime) + seconds (usage.ru_stime) };
+    return { (double) usage.ru_maxrss / 1024.0, seconds (usage.ru_utime) + seconds (usage.ru_stime) };
 }
 
 // Runs the tool on `input`, or its peer in ffmpeg.
@@ -182,7 +183,7 @@ void runCommand (benchmark::State& state, Command command)
     const auto input = trackFile (trackSeconds);
     const BusyLoops busy ((int) state.range (1));
     ToolRun worst;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         try
         {

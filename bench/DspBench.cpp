@@ -29,7 +29,7 @@ void firFilter (benchmark::State& state)
     DSP::FIRFilter<Sample> filter;
     filter.design ((int) state.range (0), 44100.0, 1000.0);
     const auto input = noise();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         for (const auto x : input)
             benchmark::DoNotOptimize (filter.processSample (Sample (x)));
     state.SetItemsProcessed (state.iterations() * blockSize);
@@ -39,7 +39,7 @@ template <typename Block>
 void dynamics (benchmark::State& state, Block& block)
 {
     const auto input = noise();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         for (const auto x : input)
             benchmark::DoNotOptimize (block.processSample (x));
     state.SetItemsProcessed (state.iterations() * blockSize);
@@ -76,7 +76,7 @@ void upsampler (benchmark::State& state)
     up.prepare (factor, blockSize);
     const auto input = noise();
     std::vector<float> output ((size_t) (blockSize * factor));
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         up.process (input.data(), blockSize, output.data());
         benchmark::DoNotOptimize (output.data());
@@ -100,7 +100,7 @@ void followers (benchmark::State& state)
         controls[d] = noise();
         values[d].resize (blockSize);
     }
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         std::array<Detector::Followed, count> followed;
         for (size_t d = 0; d < count; ++d)
@@ -118,7 +118,7 @@ void truePeakLimiter (benchmark::State& state)
     block.prepare (44100.0, blockSize);
     const auto source = noise();
     std::vector<float> left (source), right (source.rbegin(), source.rend());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         float* channels[] = { left.data(), right.data() };
         block.process (channels, 2, blockSize, 0.5f);

@@ -29,7 +29,7 @@ void decodeOnly (benchmark::State& state)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const auto& file = fourMinuteFlac();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -42,7 +42,7 @@ void loadFile (benchmark::State& state)
 {
     ProcessorTypeI processor;
     processor.setSourceFile (std::make_shared<juce::File> (fourMinuteFlac()));
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         processor.loadFile();
         benchmark::DoNotOptimize (processor.robustPeak.load());

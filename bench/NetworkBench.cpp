@@ -24,7 +24,7 @@ void masteringNetwork (benchmark::State& state)
         source.copyFrom (c, 0, *fourMinuteTrack(), c, 0, frames);
     // As loud as the job's normalisation makes it.
     source.applyGain (1.84f);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         track.makeCopyOf (source, true);
         network.processBlock (track.getWritePointer (0), track.getWritePointer (1), frames);

@@ -13,7 +13,7 @@ double peakMemoryMegabytes()
 {
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    return (double) usage.ru_maxrss / 1024.0;
 }
 
 void runJob (benchmark::State& state, NetworkSettings::BandSplit split)
@@ -28,7 +28,7 @@ void runJob (benchmark::State& state, NetworkSettings::BandSplit split)
     processor->robustPeak = 0.5f;
     processor->normalisationGain = 1.84f;
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         processor->targetSampleRate = 0.0;
         OfflineMasteringChain (*processor, parameters, nullptr, nullptr, split).run();

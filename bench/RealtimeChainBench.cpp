@@ -44,7 +44,7 @@ void realtimeChainBlock (benchmark::State& state)
     std::vector<double> seconds;
     seconds.reserve (blocks);
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         seconds.clear();
         const auto allocationsBefore = allocationCount();

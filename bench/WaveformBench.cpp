@@ -9,7 +9,7 @@ void drawFourMinuteWaveform (benchmark::State& state)
 {
     const auto track = fourMinuteTrack();
     const std::atomic<bool> stop { false };
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         juce::Image shown;
         drawWaveform (*track, 866, 120, fourMinuteTrackRate, stop, [&shown] (juce::Image picture) { shown = std::move (picture); });

@@ -27,7 +27,7 @@ inline FloatLanes followLanes (FloatLanes value, FloatLanes x, FloatLanes attack
 // has it, gives the same values in fewer instructions: the crest holds'
 // integer minima and maxima, and choices, are one instruction each.
 template <size_t count>
-VELMORA_AVX2_CLONES
+VELMORA_AVX2_TEMPLATE_CLONES
 void followSideBySide (std::array<float*, count> followerValue, std::array<float, count> attack, std::array<float, count> release,
                        std::array<const float*, count> control, std::array<float*, count> values,
                        std::array<CrestHold*, count> crestHolds, int frames) noexcept

@@ -305,7 +305,7 @@ void MasteringNetwork::mixMidSide (int frames) noexcept
 }
 
 template <typename KeyedStep, typename MidKeyedStep>
-VELMORA_AVX2_CLONES
+VELMORA_AVX2_TEMPLATE_CLONES
 void MasteringNetwork::runOutputSection (int channel, const float* mix, const float* mid, const float* high, float* output,
                                          int frames, KeyedStep keyedStep, MidKeyedStep midKeyedStep)
 {
