@@ -173,24 +173,42 @@ TEST (MasteringNetwork, BlocksOfAnySizeSoundLikeFrameByFrame)
         input.left.push_back (0.8f * std::sin (0.013f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
         input.right.push_back (0.7f * std::sin (0.021f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
     }
-    const auto frameByFrame = runNetwork (parameters, 256, input);
 
-    // Uneven blocks, two of them larger than the network's block capacity
-    // of 4096 frames, through fast and direct convolution alike.
-    MasteringNetwork network;
-    network.setUp (parameters, NetworkSettings::offline (rate, 256));
-    auto blocks = input;
-    size_t done = 0;
-    for (const size_t size : { 1u, 511u, 5000u, 64u, 6424u })
+    // Uneven blocks, through fast and direct convolution alike: at the rate,
+    // two of them larger than a block capacity of 4096 frames; oversampled,
+    // at the offline job's capacity, one that the raised section takes in
+    // several pieces.
+    const struct
     {
-        network.processBlock (blocks.left.data() + done, blocks.right.data() + done, (int) size);
-        done += size;
-    }
-    ASSERT_EQ (done, input.left.size());
+        int oversampling, maxBlockFrames;
+        std::vector<size_t> blocks;
+    } cases[] = {
+        { 1, 4096, { 1, 511, 5000, 64, 6424 } },
+        { 2, 16384, { 1, 511, 9000, 2488 } },
+        { 4, 16384, { 1, 511, 9000, 2488 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.oversampling << "x");
+        const auto frameByFrame = runNetwork (parameters, 256, input, c.oversampling);
+        MasteringNetwork network;
+        auto settings = NetworkSettings::offline (rate, 256);
+        settings.oversampling = c.oversampling;
+        settings.maxBlockFrames = c.maxBlockFrames;
+        network.setUp (parameters, settings);
+        auto blocks = input;
+        size_t done = 0;
+        for (const auto size : c.blocks)
+        {
+            network.processBlock (blocks.left.data() + done, blocks.right.data() + done, (int) size);
+            done += size;
+        }
+        ASSERT_EQ (done, input.left.size());
 
-    for (size_t i = 0; i < done; ++i)
-    {
-        ASSERT_NEAR (blocks.left[i], frameByFrame.left[i], 1.0e-5f) << i;
-        ASSERT_NEAR (blocks.right[i], frameByFrame.right[i], 1.0e-5f) << i;
+        for (size_t i = 0; i < done; ++i)
+        {
+            ASSERT_NEAR (blocks.left[i], frameByFrame.left[i], 1.0e-5f) << i;
+            ASSERT_NEAR (blocks.right[i], frameByFrame.right[i], 1.0e-5f) << i;
+        }
     }
 }

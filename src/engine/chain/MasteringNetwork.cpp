@@ -66,21 +66,22 @@ void MasteringNetwork::setUpOversampling()
             envelope->holdsCrests = factor > 1;
     if (factor <= 1)
         return;
-    raisedBands.allocate (settings.maxBlockFrames * factor);
+    const auto pieceFrames = raisedPieceFrames();
+    raisedBands.allocate (pieceFrames * factor);
     for (auto& channel : rates)
     {
-        channel.mixUp.prepare (factor, settings.maxBlockFrames);
-        channel.highUp.prepare (factor, settings.maxBlockFrames);
+        channel.mixUp.prepare (factor, pieceFrames);
+        channel.highUp.prepare (factor, pieceFrames);
         // The mid group ends at 4 kHz: where that is under a quarter of the
         // rate, a short filter raises it, delayed to stay in line with the mix.
         auto& mid = channel.midUp;
-        mid.prepare (factor, settings.maxBlockFrames, settings.sampleRate >= 32000.0 ? DSP::BandEdge::quarter : DSP::BandEdge::usual);
+        mid.prepare (factor, pieceFrames, settings.sampleRate >= 32000.0 ? DSP::BandEdge::quarter : DSP::BandEdge::usual);
         mid.setExtraDelay (channel.mixUp.latency() - mid.latency());
-        channel.outputDown.prepare (factor, settings.maxBlockFrames);
+        channel.outputDown.prepare (factor, pieceFrames);
         // The raised section's delay is made whole frames of the network's rate.
         const auto raisedLatency = channel.mixUp.latency() + lookaheadDelays() + channel.outputDown.latency();
         channel.outputDown.setExtraDelay ((factor - raisedLatency % factor) % factor);
-        channel.raisedOutput.assign ((size_t) settings.maxBlockFrames * (size_t) factor, 0.0f);
+        channel.raisedOutput.assign ((size_t) pieceFrames * (size_t) factor, 0.0f);
     }
 }
 
@@ -236,13 +237,18 @@ void MasteringNetwork::splitChannel (int channel, const float* input, int frames
     compressBands (channel, frames);
 }
 
-void MasteringNetwork::raiseForOutputSection (int channel, int frames) noexcept
+int MasteringNetwork::raisedPieceFrames() const noexcept
+{
+    return std::min (settings.maxBlockFrames, raisedPieceSamples / settings.oversampling);
+}
+
+void MasteringNetwork::raiseForOutputSection (int channel, int start, int frames) noexcept
 {
     const auto c = (size_t) channel;
     auto& channelRates = rates[c];
-    channelRates.mixUp.process (bands.mix[c].data(), frames, raisedBands.mix[c].data());
-    channelRates.midUp.process (bands.mid[c].data(), frames, raisedBands.mid[c].data());
-    channelRates.highUp.process (bands.high[c].data(), frames, raisedBands.high[c].data());
+    channelRates.mixUp.process (bands.mix[c].data() + start, frames, raisedBands.mix[c].data());
+    channelRates.midUp.process (bands.mid[c].data() + start, frames, raisedBands.mid[c].data());
+    channelRates.highUp.process (bands.high[c].data() + start, frames, raisedBands.high[c].data());
 }
 
 void MasteringNetwork::compressBands (int channel, int frames) noexcept
@@ -379,19 +385,27 @@ void MasteringNetwork::runOutputSection (int channel, const float* mix, const fl
 void MasteringNetwork::finishChannel (int channel, float* output, int frames) noexcept
 {
     const auto c = (size_t) channel;
-    const auto raised = settings.oversampling > 1;
-    if (raised)
-        raiseForOutputSection (channel, frames);
-    const auto& working = raised ? raisedBands : bands;
     const auto live = [] (auto& compressor, float* x, int, int n, float* values)
     {
         compressor.scale (x, n);
         compressor.finishBlock (x, values, n, ignoreGains);
     };
-    runOutputSection (channel, working.mix[c].data(), working.mid[c].data(), working.high[c].data(),
-                      raised ? rates[c].raisedOutput.data() : output, frames * settings.oversampling, live, live);
-    if (raised)
-        rates[c].outputDown.process (rates[c].raisedOutput.data(), frames, output);
+    if (settings.oversampling == 1)
+    {
+        runOutputSection (channel, bands.mix[c].data(), bands.mid[c].data(), bands.high[c].data(), output, frames, live, live);
+        return;
+    }
+    // Raised a piece at a time: a whole block at the raised rate is several
+    // times the processor's cache, and the stages streamed it from memory.
+    const auto pieceFrames = raisedPieceFrames();
+    for (int start = 0; start < frames; start += pieceFrames)
+    {
+        const auto n = std::min (pieceFrames, frames - start);
+        raiseForOutputSection (channel, start, n);
+        runOutputSection (channel, raisedBands.mix[c].data(), raisedBands.mid[c].data(), raisedBands.high[c].data(),
+                          rates[c].raisedOutput.data(), n * settings.oversampling, live, live);
+        rates[c].outputDown.process (rates[c].raisedOutput.data(), n, output + start);
+    }
 }
 
 void MasteringNetwork::finishChannel (int channel, float* output, int frames, DriveInput::Channel& keep, int frame)

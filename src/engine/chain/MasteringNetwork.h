@@ -95,6 +95,9 @@ public:
 private:
     // The dynamics run a stage at a time over chunks of this many samples.
     static constexpr int dynamicsChunk = 1024;
+    // The raised output section runs over pieces of at most this many
+    // samples of its rate.
+    static constexpr int raisedPieceSamples = 16384;
 
     struct ChannelDynamics
     {
@@ -107,9 +110,11 @@ private:
         std::array<float, dynamicsChunk> control;
     };
 
-    // The compressed mix and the groups that key the output section, raised
-    // into raisedBands.
-    void raiseForOutputSection (int channel, int frames) noexcept;
+    // The compressed mix and the groups that key the output section, from
+    // frame `start` of the block on, raised into raisedBands.
+    void raiseForOutputSection (int channel, int start, int frames) noexcept;
+    // How many of a block's frames the raised output section takes at a time.
+    int raisedPieceFrames() const noexcept;
     void setUpOversampling();
     // The dynamics' lookaheads in series, in samples of their rate.
     int lookaheadDelays() const noexcept;
