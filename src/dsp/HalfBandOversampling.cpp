@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace DSP
 {
@@ -107,29 +108,44 @@ private:
     // sums[k] = Σ branch[j] · line[history + k − j]. The branch is
     // symmetric, so each pair of taps alike takes one product of the sum of
     // its two samples, summed in the order of j: thirty-two outputs at a
-    // time, held in registers over all the pairs, in four AVX2 registers
-    // where the processor has them (the same sums). Four sums in flight keep
-    // the adder busy while each waits on its last.
+    // time, held in four registers of eight over all the pairs (AVX2 ones
+    // where the processor has them; the same sums). Four sums in flight
+    // keep the adder busy while each waits on its last. They are vectors of
+    // their own, not an array: the array was cleared in memory for every
+    // block, which cost the short filters as much as their sums.
     VELMORA_AVX2_CLONES
     void filterBranch (int count) noexcept
     {
-        constexpr int lanes = 32;
+        using Eight = float __attribute__ ((vector_size (32)));
         const auto pairs = pairTaps.size();
         const auto last = 2 * n + 1;
         const auto* newest = line.data() + history;
         int k = 0;
-        for (; k + lanes <= count; k += lanes)
+        for (; k + 32 <= count; k += 32)
         {
-            float sum[lanes] {};
+            Eight first {}, second {}, third {}, fourth {};
             const auto* near = newest + k;
             const auto* far = newest + k - last;
             for (size_t j = 0; j < pairs; ++j, --near, ++far)
             {
                 const auto tap = pairTaps[j];
-                for (int m = 0; m < lanes; ++m)
-                    sum[m] += tap * (near[m] + far[m]);
+                const auto addPair = [&] (Eight& sum, int offset)
+                {
+                    Eight nearer, farther;
+                    std::memcpy (&nearer, near + offset, sizeof (nearer));
+                    std::memcpy (&farther, far + offset, sizeof (farther));
+                    sum += tap * (nearer + farther);
+                };
+                addPair (first, 0);
+                addPair (second, 8);
+                addPair (third, 16);
+                addPair (fourth, 24);
             }
-            std::copy_n (sum, lanes, sums.data() + k);
+            auto* out = sums.data() + k;
+            std::memcpy (out, &first, sizeof (first));
+            std::memcpy (out + 8, &second, sizeof (second));
+            std::memcpy (out + 16, &third, sizeof (third));
+            std::memcpy (out + 24, &fourth, sizeof (fourth));
         }
         for (; k < count; ++k)
         {
