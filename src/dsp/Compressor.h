@@ -42,12 +42,7 @@ public:
         // processSample over a block, in place, in steps: scale, then the
         // detector follows (on its own or beside others, see DetectorState),
         // then finishBlock.
-        // A loop of its own, which takes the instructions of the clone it is inlined into.
-        void scale (T* signal, int frames) const noexcept
-        {
-            for (int i = 0; i < frames; ++i)
-                signal[i] *= inputGain;
-        }
+        void scale (T* signal, int frames) const noexcept { scaleInPlace (signal, inputGain, frames); }
 
         // `values` become the gains, −1 where none acts.
         template <typename Noted>

@@ -132,6 +132,15 @@ struct DetectorState
     }
 };
 
+// A compressor's or limiter's input gain over a block, in place: a loop of
+// its own, which takes the instructions of the clone it is inlined into.
+template <typename T>
+void scaleInPlace (T* signal, T gain, int frames) noexcept
+{
+    for (int i = 0; i < frames; ++i)
+        signal[i] *= gain;
+}
+
 // One sample through a compressor's or limiter's running form, for callers
 // outside a loop over a block.
 template <typename Dynamics, typename... Signals>

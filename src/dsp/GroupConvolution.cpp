@@ -1,33 +1,28 @@
 #include "GroupConvolution.h"
+#include "Lanes.h"
 #include "VectorClones.h"
 
 namespace DSP
 {
-namespace
-{
-// Eight floats, read from any float address.
-typedef float Vector8 __attribute__ ((vector_size (32), aligned (4), may_alias));
-}
-
 // Two accumulators per tap set hide the adder's latency.
 VELMORA_WIDEST_VECTORS
 void convolveThree (const float* window, const float* tapsA, const float* tapsB, const float* tapsC, int length,
                     float& a, float& b, float& c) noexcept
 {
-    Vector8 a0 {}, a1 {}, b0 {}, b1 {}, c0 {}, c1 {};
+    EightLanes a0 {}, a1 {}, b0 {}, b1 {}, c0 {}, c1 {};
     for (int i = 0; i < length; i += 16)
     {
-        const auto x0 = *reinterpret_cast<const Vector8*> (window + i);
-        const auto x1 = *reinterpret_cast<const Vector8*> (window + i + 8);
-        a0 += x0 * *reinterpret_cast<const Vector8*> (tapsA + i);
-        a1 += x1 * *reinterpret_cast<const Vector8*> (tapsA + i + 8);
-        b0 += x0 * *reinterpret_cast<const Vector8*> (tapsB + i);
-        b1 += x1 * *reinterpret_cast<const Vector8*> (tapsB + i + 8);
-        c0 += x0 * *reinterpret_cast<const Vector8*> (tapsC + i);
-        c1 += x1 * *reinterpret_cast<const Vector8*> (tapsC + i + 8);
+        const auto x0 = eightAt (window + i);
+        const auto x1 = eightAt (window + i + 8);
+        a0 += x0 * eightAt (tapsA + i);
+        a1 += x1 * eightAt (tapsA + i + 8);
+        b0 += x0 * eightAt (tapsB + i);
+        b1 += x1 * eightAt (tapsB + i + 8);
+        c0 += x0 * eightAt (tapsC + i);
+        c1 += x1 * eightAt (tapsC + i + 8);
     }
 
-    const Vector8 sa = a0 + a1, sb = b0 + b1, sc = c0 + c1;
+    const EightLanes sa = a0 + a1, sb = b0 + b1, sc = c0 + c1;
     a = ((sa[0] + sa[1]) + (sa[2] + sa[3])) + ((sa[4] + sa[5]) + (sa[6] + sa[7]));
     b = ((sb[0] + sb[1]) + (sb[2] + sb[3])) + ((sb[4] + sb[5]) + (sb[6] + sb[7]));
     c = ((sc[0] + sc[1]) + (sc[2] + sc[3])) + ((sc[4] + sc[5]) + (sc[6] + sc[7]));

@@ -1,11 +1,11 @@
 #include "HalfBandOversampling.h"
+#include "Lanes.h"
 #include "VectorClones.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 namespace DSP
 {
@@ -116,36 +116,28 @@ private:
     VELMORA_AVX2_CLONES
     void filterBranch (int count) noexcept
     {
-        using Eight = float __attribute__ ((vector_size (32)));
         const auto pairs = pairTaps.size();
         const auto last = 2 * n + 1;
         const auto* newest = line.data() + history;
         int k = 0;
         for (; k + 32 <= count; k += 32)
         {
-            Eight first {}, second {}, third {}, fourth {};
+            EightLanes first {}, second {}, third {}, fourth {};
             const auto* near = newest + k;
             const auto* far = newest + k - last;
             for (size_t j = 0; j < pairs; ++j, --near, ++far)
             {
                 const auto tap = pairTaps[j];
-                const auto addPair = [&] (Eight& sum, int offset)
-                {
-                    Eight nearer, farther;
-                    std::memcpy (&nearer, near + offset, sizeof (nearer));
-                    std::memcpy (&farther, far + offset, sizeof (farther));
-                    sum += tap * (nearer + farther);
-                };
-                addPair (first, 0);
-                addPair (second, 8);
-                addPair (third, 16);
-                addPair (fourth, 24);
+                first += tap * (eightAt (near) + eightAt (far));
+                second += tap * (eightAt (near + 8) + eightAt (far + 8));
+                third += tap * (eightAt (near + 16) + eightAt (far + 16));
+                fourth += tap * (eightAt (near + 24) + eightAt (far + 24));
             }
             auto* out = sums.data() + k;
-            std::memcpy (out, &first, sizeof (first));
-            std::memcpy (out + 8, &second, sizeof (second));
-            std::memcpy (out + 16, &third, sizeof (third));
-            std::memcpy (out + 24, &fourth, sizeof (fourth));
+            eightAt (out) = first;
+            eightAt (out + 8) = second;
+            eightAt (out + 16) = third;
+            eightAt (out + 24) = fourth;
         }
         for (; k < count; ++k)
         {

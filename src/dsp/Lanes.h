@@ -9,6 +9,20 @@ namespace DSP
 using FloatLanes = float __attribute__ ((vector_size (16)));
 using IntLanes = int __attribute__ ((vector_size (16)));
 
+// Eight floats, read or written in place at any float address: one AVX
+// register in a clone built for it, two SSE ones otherwise.
+typedef float EightLanes __attribute__ ((vector_size (32), aligned (4), may_alias));
+
+inline const EightLanes& eightAt (const float* at) noexcept
+{
+    return *reinterpret_cast<const EightLanes*> (at);
+}
+
+inline EightLanes& eightAt (float* at) noexcept
+{
+    return *reinterpret_cast<EightLanes*> (at);
+}
+
 inline FloatLanes magnitudeOf (FloatLanes x) noexcept
 {
     return (FloatLanes) ((IntLanes) x & 0x7fffffff);

@@ -36,12 +36,7 @@ public:
 
         // processSample over a block, in place, in steps: scale, then the
         // detector follows, then finishBlock.
-        // A loop of its own, which takes the instructions of the clone it is inlined into.
-        void scale (T* signal, int frames) const noexcept
-        {
-            for (int i = 0; i < frames; ++i)
-                signal[i] *= inputGain;
-        }
+        void scale (T* signal, int frames) const noexcept { scaleInPlace (signal, inputGain, frames); }
 
         void finishBlock (T* signal, const T* values, int frames) noexcept
         {
